@@ -1,0 +1,15 @@
+# Cross-cutting platform layer: the seam, critical sections, the runtime
+# library's clock and generator.
+set(dir ${CMAKE_CURRENT_LIST_DIR})
+idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} syscalls)
+if(WIN32)
+  list(APPEND IDMINT_CORE_LIBS iphlpapi shell32 advapi32 ole32 uuid oleaut32 ws2_32)
+else()
+  idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} critical_section crt)
+  list(APPEND IDMINT_CORE_LIBS pthread dl)
+endif()
+# Placeholders for stand-ins that have not landed yet; each goes with its file.
+if(NOT WIN32)
+  file(GLOB pending CONFIGURE_DEPENDS ${dir}/pending_*_posix.cpp)
+  list(APPEND IDMINT_CORE_SOURCES ${pending})
+endif()

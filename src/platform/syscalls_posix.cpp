@@ -1,0 +1,44 @@
+#include "platform/syscalls.h"
+
+namespace idmint::platform {
+namespace {
+
+syscall_table make_defaults() {
+  return {
+      posix::GetAdaptersInfo,
+      posix::GetVolumeInformationA,
+      posix::SHGetSpecialFolderPathA,
+      posix::GetFileAttributesA,
+      posix::CreateDirectoryA,
+      posix::GetPrivateProfileStringA,
+      posix::WritePrivateProfileStringA,
+      posix::time64,
+      posix::srand,
+      posix::rand,
+      posix::lookup_group,
+      posix::read_access_lists,
+      posix::write_access_lists,
+      posix::InitializeCriticalSection,
+      posix::EnterCriticalSection,
+      posix::LeaveCriticalSection,
+      posix::DeleteCriticalSection,
+  };
+}
+
+}  // namespace
+
+// Function-local statics: global objects of other files (the module's lock)
+// call through the table while the module is still being initialised.
+const syscall_table& default_syscalls() {
+  static const syscall_table defaults = make_defaults();
+  return defaults;
+}
+
+syscall_table& syscalls() {
+  static syscall_table live = default_syscalls();
+  return live;
+}
+
+void restore_syscalls() { syscalls() = default_syscalls(); }
+
+}  // namespace idmint::platform

@@ -1,0 +1,83 @@
+// The platform seam on POSIX systems: the same table of services as on
+// Windows, with the same member names and argument lists for every service the
+// portable code uses. The defaults are the stand-ins of namespace
+// idmint::posix, each documented where it is defined.
+//
+// Tests replace single entries and put the defaults back with
+// restore_syscalls(); production code only ever calls through the table.
+#pragma once
+
+#include "platform/system_types.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace idmint::platform {
+
+struct syscall_table {
+  // Network adapters and the system volume.
+  DWORD (*GetAdaptersInfo)(PIP_ADAPTER_INFO info, PULONG size);
+  BOOL (*GetVolumeInformationA)(LPCSTR root, LPSTR volume_name, DWORD volume_name_size,
+                                LPDWORD serial, LPDWORD max_component_length, LPDWORD flags,
+                                LPSTR fs_name, DWORD fs_name_size);
+
+  // Folders and files.
+  BOOL (*SHGetSpecialFolderPathA)(HWND owner, LPSTR path, int csidl, BOOL create);
+  DWORD (*GetFileAttributesA)(LPCSTR path);
+  BOOL (*CreateDirectoryA)(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
+
+  // Profile (INI) files.
+  DWORD (*GetPrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR default_text,
+                                    LPSTR buffer, DWORD size, LPCSTR file);
+  BOOL (*WritePrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file);
+
+  // Clock and pseudo-random draws of the runtime library.
+  std::int64_t (*time64)(std::int64_t* now);
+  void (*srand)(unsigned int seed);
+  int (*rand)();
+
+  // Account lookup and access lists: the local group and the path's lists.
+  // Each returns 0 on success and an errno value on failure.
+  int (*lookup_group)(const char* name, gid_t* gid);
+  int (*read_access_lists)(const char* path, void** access, void** inherited);
+  int (*write_access_lists)(const char* path, void* access, void* inherited);
+
+  // Critical sections.
+  void (*InitializeCriticalSection)(LPCRITICAL_SECTION section);
+  void (*EnterCriticalSection)(LPCRITICAL_SECTION section);
+  void (*LeaveCriticalSection)(LPCRITICAL_SECTION section);
+  void (*DeleteCriticalSection)(LPCRITICAL_SECTION section);
+};
+
+syscall_table& syscalls();
+const syscall_table& default_syscalls();
+void restore_syscalls();
+
+}  // namespace idmint::platform
+
+// The stand-ins, defined beside the subsystem that uses each.
+namespace idmint::posix {
+
+DWORD GetAdaptersInfo(PIP_ADAPTER_INFO info, PULONG size);
+BOOL GetVolumeInformationA(LPCSTR root, LPSTR volume_name, DWORD volume_name_size,
+                           LPDWORD serial, LPDWORD max_component_length, LPDWORD flags,
+                           LPSTR fs_name, DWORD fs_name_size);
+BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create);
+DWORD GetFileAttributesA(LPCSTR path);
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, LPSTR buffer,
+                               DWORD size, LPCSTR file);
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file);
+std::int64_t time64(std::int64_t* now);
+void srand(unsigned int seed);
+int rand();
+int lookup_group(const char* name, gid_t* gid);
+int read_access_lists(const char* path, void** access, void** inherited);
+int write_access_lists(const char* path, void* access, void* inherited);
+void InitializeCriticalSection(LPCRITICAL_SECTION section);
+void EnterCriticalSection(LPCRITICAL_SECTION section);
+void LeaveCriticalSection(LPCRITICAL_SECTION section);
+void DeleteCriticalSection(LPCRITICAL_SECTION section);
+
+}  // namespace idmint::posix

@@ -1,0 +1,53 @@
+#include "platform/syscalls.h"
+
+#include <ctime>
+#include <cstdlib>
+
+namespace idmint::platform {
+namespace {
+
+std::int64_t time64_call(std::int64_t* now) { return _time64(now); }
+void srand_call(unsigned int seed) { ::srand(seed); }
+int rand_call() { return ::rand(); }
+
+syscall_table make_defaults() {
+  return {
+      ::GetAdaptersInfo,
+      ::GetVolumeInformationA,
+      ::SHGetSpecialFolderPathA,
+      ::GetFileAttributesA,
+      ::CreateDirectoryA,
+      ::GetPrivateProfileStringA,
+      ::WritePrivateProfileStringA,
+      time64_call,
+      srand_call,
+      rand_call,
+      ::LookupAccountNameA,
+      ::GetFileSecurityA,
+      ::GetFileSecurityW,
+      ::SetFileSecurityA,
+      ::SetFileSecurityW,
+      ::InitializeCriticalSection,
+      ::EnterCriticalSection,
+      ::LeaveCriticalSection,
+      ::DeleteCriticalSection,
+  };
+}
+
+}  // namespace
+
+// Function-local statics: global objects of other files (the module's lock)
+// call through the table while the module is still being initialised.
+const syscall_table& default_syscalls() {
+  static const syscall_table defaults = make_defaults();
+  return defaults;
+}
+
+syscall_table& syscalls() {
+  static syscall_table live = default_syscalls();
+  return live;
+}
+
+void restore_syscalls() { syscalls() = default_syscalls(); }
+
+}  // namespace idmint::platform

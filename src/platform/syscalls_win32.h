@@ -1,0 +1,67 @@
+// The platform seam on Windows: every system service the module uses, as a
+// table of function pointers that starts out pointing at the real calls.
+//
+// Tests replace single entries (a fake adapter list, a failing write, a fixed
+// clock) and put the defaults back with restore_syscalls(); production code
+// only ever calls through the table. The same member names exist on every
+// platform for the services the portable code uses.
+#pragma once
+
+#include "platform/system_types.h"
+
+#include <cstdint>
+
+namespace idmint::platform {
+
+struct syscall_table {
+  // Network adapters and the system volume.
+  DWORD(WINAPI* GetAdaptersInfo)(PIP_ADAPTER_INFO info, PULONG size);
+  BOOL(WINAPI* GetVolumeInformationA)(LPCSTR root, LPSTR volume_name, DWORD volume_name_size,
+                                      LPDWORD serial, LPDWORD max_component_length,
+                                      LPDWORD flags, LPSTR fs_name, DWORD fs_name_size);
+
+  // Folders and files.
+  BOOL(WINAPI* SHGetSpecialFolderPathA)(HWND owner, LPSTR path, int csidl, BOOL create);
+  DWORD(WINAPI* GetFileAttributesA)(LPCSTR path);
+  BOOL(WINAPI* CreateDirectoryA)(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
+
+  // Profile (INI) files.
+  DWORD(WINAPI* GetPrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR default_text,
+                                          LPSTR buffer, DWORD size, LPCSTR file);
+  BOOL(WINAPI* WritePrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR text,
+                                           LPCSTR file);
+
+  // Clock and pseudo-random draws of the runtime library.
+  std::int64_t (*time64)(std::int64_t* now);
+  void (*srand)(unsigned int seed);
+  int (*rand)();
+
+  // Account lookup and file security.
+  BOOL(WINAPI* LookupAccountNameA)(LPCSTR system, LPCSTR account, PSID sid, LPDWORD sid_size,
+                                   LPSTR domain, LPDWORD domain_size, PSID_NAME_USE use);
+  BOOL(WINAPI* GetFileSecurityA)(LPCSTR path, SECURITY_INFORMATION what,
+                                 PSECURITY_DESCRIPTOR descriptor, DWORD size, LPDWORD needed);
+  BOOL(WINAPI* GetFileSecurityW)(LPCWSTR path, SECURITY_INFORMATION what,
+                                 PSECURITY_DESCRIPTOR descriptor, DWORD size, LPDWORD needed);
+  BOOL(WINAPI* SetFileSecurityA)(LPCSTR path, SECURITY_INFORMATION what,
+                                 PSECURITY_DESCRIPTOR descriptor);
+  BOOL(WINAPI* SetFileSecurityW)(LPCWSTR path, SECURITY_INFORMATION what,
+                                 PSECURITY_DESCRIPTOR descriptor);
+
+  // Critical sections.
+  void(WINAPI* InitializeCriticalSection)(LPCRITICAL_SECTION section);
+  void(WINAPI* EnterCriticalSection)(LPCRITICAL_SECTION section);
+  void(WINAPI* LeaveCriticalSection)(LPCRITICAL_SECTION section);
+  void(WINAPI* DeleteCriticalSection)(LPCRITICAL_SECTION section);
+};
+
+// The live table. Entries may be replaced at any time by tests.
+syscall_table& syscalls();
+
+// The table as the module starts out: the real system calls.
+const syscall_table& default_syscalls();
+
+// Puts every entry back to its default.
+void restore_syscalls();
+
+}  // namespace idmint::platform

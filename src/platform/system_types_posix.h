@@ -1,0 +1,75 @@
+// Stand-ins for the Windows declarations that the portable code uses.
+//
+// Records keep the Windows field names the portable code reads, so the same
+// code and the same tests run on both platforms; where a Windows record has
+// fields the module never reads, only the ones it reads are kept.
+#pragma once
+
+#include "idmint/com_types.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+
+using PVOID = void*;
+using LONGLONG = std::int64_t;
+using PBYTE = BYTE*;
+using UINT_PTR = std::uintptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using SIZE_T = std::size_t;
+
+#define MAX_PATH 260
+#define ERROR_SUCCESS 0u
+#define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_PATH_NOT_FOUND 3u
+#define ERROR_ACCESS_DENIED 5u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
+#define ERROR_INVALID_DATA 13u
+#define ERROR_NOT_SUPPORTED 50u
+#define ERROR_ALREADY_EXISTS 183u
+#define ERROR_BUFFER_OVERFLOW 111u
+#define ERROR_INSUFFICIENT_BUFFER 122u
+#define ERROR_INVALID_PARAMETER 87u
+#define ERROR_NO_DATA 232u
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define FILE_ATTRIBUTE_DIRECTORY 0x10u
+#define FILE_ATTRIBUTE_NORMAL 0x80u
+#define CSIDL_COMMON_APPDATA 0x0023
+#define MAX_ADAPTER_NAME_LENGTH 256
+#define MAX_ADAPTER_DESCRIPTION_LENGTH 128
+#define MAX_ADAPTER_ADDRESS_LENGTH 8
+
+// One network adapter as GetAdaptersInfo lists it: the fields the module reads.
+struct IP_ADAPTER_INFO {
+  IP_ADAPTER_INFO* Next;
+  DWORD ComboIndex;
+  char AdapterName[MAX_ADAPTER_NAME_LENGTH + 4];
+  char Description[MAX_ADAPTER_DESCRIPTION_LENGTH + 4];
+  UINT AddressLength;
+  BYTE Address[MAX_ADAPTER_ADDRESS_LENGTH];
+  DWORD Index;
+  UINT Type;
+};
+using PIP_ADAPTER_INFO = IP_ADAPTER_INFO*;
+
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+using PSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// A critical section is a recursive mutex, as on Windows.
+struct CRITICAL_SECTION {
+  pthread_mutex_t mutex;
+};
+using LPCRITICAL_SECTION = CRITICAL_SECTION*;
+
+namespace idmint::platform {
+
+inline constexpr char path_separator = '/';
+
+}  // namespace idmint::platform

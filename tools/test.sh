@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both targets and runs every test:
+# native under AddressSanitizer and UndefinedBehaviorSanitizer (with the fuzz
+# targets for a short time), windows under 32-bit Wine, then the benchmarks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+jobs=$(nproc)
+
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+ctest --preset native -j "$jobs"
+ctest --preset windows -j "$jobs"
+
+if [ "${IDMINT_SKIP_BENCH:-0}" != 1 ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench -j "$jobs"
+  bash tools/run-benchmarks.sh build/bench
+fi
