@@ -1,0 +1,50 @@
+// Process-wide reader of the host's settings (IHostSetting).
+//
+// Every read is a fresh host call that yields a plain value; a failed call, or
+// a reader built without an interface, yields the read's default. The reader
+// holds one reference on its interface for its whole life.
+#pragma once
+
+#include "idmint/idmint.h"
+#include "runtime/allocation.h"
+
+#include <cstdint>
+
+namespace idmint {
+
+class setting {
+ public:
+  // Takes its own reference on host (which may be null) and reads the two
+  // debug switches into g_show_peer_id and g_ignore_user_set_speed.
+  explicit setting(IHostSetting* host);
+  virtual ~setting();
+  setting(const setting&) = delete;
+  setting& operator=(const setting&) = delete;
+
+  std::int32_t read_int(const narrow_string& section, const narrow_string& key) const;
+  narrow_string read_string(const narrow_string& section, const narrow_string& key,
+                            const narrow_string& default_text) const;
+  bool read_bool(const narrow_string& section, const narrow_string& key,
+                 bool default_value) const;
+
+  // Section "env".
+  std::int32_t get_product_release_id() const;
+  std::int32_t get_product_flag() const;
+  narrow_string get_quill_version() const;
+  narrow_string get_partner_id() const;
+
+ private:
+  IHostSetting* host_;
+};
+
+// Null while no host is attached.
+extern setting* g_setting;
+extern bool g_show_peer_id;
+extern bool g_ignore_user_set_speed;
+
+// Builds g_setting around host unless a reader exists already.
+void create_setting(IHostSetting* host);
+// Destroys g_setting, if any, and clears the pointer.
+void release_setting();
+
+}  // namespace idmint
