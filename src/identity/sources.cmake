@@ -1,3 +1,4 @@
 # Sources of identity; paths relative to this file.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
-list(APPEND IDMINT_CORE_SOURCES ${dir}/mutex.cpp ${dir}/peer_id_generator.cpp)
+list(APPEND IDMINT_CORE_SOURCES ${dir}/mutex.cpp)
+# peer_id_generator.cpp joins once address selection and the product code land.
