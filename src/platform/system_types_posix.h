@@ -41,7 +41,9 @@ using SIZE_T = std::size_t;
 #define MAX_ADAPTER_DESCRIPTION_LENGTH 128
 #define MAX_ADAPTER_ADDRESS_LENGTH 8
 
-// One network adapter as GetAdaptersInfo lists it: the fields the module reads.
+// One network adapter as GetAdaptersInfo lists it: the fields the module
+// reads, padded to the size of the Windows record (648 bytes with a 64-bit
+// time_t) so that a buffer holds as many records on both platforms.
 struct IP_ADAPTER_INFO {
   IP_ADAPTER_INFO* Next;
   DWORD ComboIndex;
@@ -51,8 +53,10 @@ struct IP_ADAPTER_INFO {
   BYTE Address[MAX_ADAPTER_ADDRESS_LENGTH];
   DWORD Index;
   UINT Type;
+  BYTE Unused[224];
 };
 using PIP_ADAPTER_INFO = IP_ADAPTER_INFO*;
+static_assert(sizeof(IP_ADAPTER_INFO) == 648, "a record as large as the Windows one");
 
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;
