@@ -22,6 +22,7 @@ syscall_table make_defaults() {
       posix::EnterCriticalSection,
       posix::LeaveCriticalSection,
       posix::DeleteCriticalSection,
+      posix::dladdr,
   };
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/system_types.h"
 
+#include <dlfcn.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -48,6 +49,9 @@ struct syscall_table {
   void (*EnterCriticalSection)(LPCRITICAL_SECTION section);
   void (*LeaveCriticalSection)(LPCRITICAL_SECTION section);
   void (*DeleteCriticalSection)(LPCRITICAL_SECTION section);
+
+  // Module queries: the loaded object that holds an address (dladdr).
+  int (*dladdr)(const void* address, Dl_info* info);
 };
 
 syscall_table& syscalls();
@@ -79,5 +83,6 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section);
 void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
+int dladdr(const void* address, Dl_info* info);
 
 }  // namespace idmint::posix

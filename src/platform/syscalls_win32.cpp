@@ -31,6 +31,9 @@ syscall_table make_defaults() {
       ::EnterCriticalSection,
       ::LeaveCriticalSection,
       ::DeleteCriticalSection,
+      ::IsBadCodePtr,
+      ::VirtualQuery,
+      ::GetModuleFileNameA,
   };
 }
 

@@ -53,6 +53,11 @@ struct syscall_table {
   void(WINAPI* EnterCriticalSection)(LPCRITICAL_SECTION section);
   void(WINAPI* LeaveCriticalSection)(LPCRITICAL_SECTION section);
   void(WINAPI* DeleteCriticalSection)(LPCRITICAL_SECTION section);
+
+  // Module queries: which module holds an address, and its file.
+  BOOL(WINAPI* IsBadCodePtr)(FARPROC address);
+  SIZE_T(WINAPI* VirtualQuery)(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T size);
+  DWORD(WINAPI* GetModuleFileNameA)(HMODULE module, LPSTR path, DWORD size);
 };
 
 // The live table. Entries may be replaced at any time by tests.

@@ -5,3 +5,14 @@ list(APPEND IDMINT_CORE_SOURCES
   ${dir}/ascii_case.cpp
   ${dir}/hex_text.cpp
   ${dir}/decimal_text.cpp)
+# Numeric parsing and address text.
+idmint_platform_header(util/text socket_address)
+list(APPEND IDMINT_CORE_SOURCES
+  ${dir}/number_error.cpp
+  ${dir}/checked_numbers.cpp
+  ${dir}/lenient_numbers.cpp
+  ${dir}/endpoint_text.cpp)
+idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} ipv4_text)
+if(WIN32)
+  list(APPEND IDMINT_CORE_LIBS ws2_32)
+endif()
