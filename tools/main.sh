@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and prints this machine's peer identifier:
+# natively, then through the real idmint.dll in a Windows process under Wine
+# (the query object), and through the plug-in path of the host simulator on
+# both targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+jobs=$(nproc)
+targets=(idmint_cli idmint idmint-host hollin_ui)
+
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs" --target "${targets[@]}" >/dev/null
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs" --target "${targets[@]}" >/dev/null
+
+native=build/native/bin
+windows=build/windows/bin
+wine_run=cmake/wine-run.sh
+
+printf 'native (this process):          %s\n' "$("$native/idmint" "$@")"
+printf 'native (libidmint.so plug-in):  %s\n' "$("$native/idmint-host" --quiet)"
+printf 'windows (idmint.dll, CCtPeerId): %s\n' "$("$wine_run" "$windows/idmint.exe" --module "$@" | tr -d '\r')"
+printf 'windows (idmint.dll plug-in):   %s\n' "$("$wine_run" "$windows/idmint-host.exe" --quiet | tr -d '\r')"
