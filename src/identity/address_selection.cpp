@@ -1,0 +1,140 @@
+#include "identity/address_selection.h"
+
+#include "host/stat_data.h"
+#include "platform/syscalls.h"
+#include "util/text/decimal_text.h"
+#include "util/text/hex_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace idmint {
+namespace {
+
+static_assert(adapter_buffer_records * sizeof(IP_ADAPTER_INFO) <= adapter_buffer_size,
+              "the adapter buffer must hold twelve platform records");
+
+constexpr std::size_t address_size = 6;
+
+// Dial-up and virtual adapters, by words of their description; case matters.
+constexpr std::string_view skipped_description_words[] = {"PPP", "VMare", "Virtual", "SLIP",
+                                                          "P.P.P"};
+
+struct bogus_address {
+  std::size_t compared;  // leading bytes that must match
+  BYTE value[address_size];
+};
+
+// Addresses that name no real adapter: placeholders of dial-up drivers,
+// virtual machine hosts, loopback drivers and broadcast fillers.
+constexpr bogus_address bogus_addresses[] = {
+    {4, {0x44, 0x45, 0x53, 0x54}},
+    {6, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {6, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {4, {0x00, 0x50, 0x56, 0xC0}},
+    {6, {0x00, 0xE0, 0x06, 0x09, 0x55, 0x66}},
+    {6, {0x02, 0x00, 0x4C, 0x4F, 0x4F, 0x50}},
+    {6, {0x02, 0x50, 0xF2, 0x3D, 0x00, 0x01}},
+    {6, {0x06, 0x00, 0xAF, 0x09, 0x0C, 0x00}},
+};
+
+bool is_bogus_address(const BYTE* address) {
+  return std::any_of(std::begin(bogus_addresses), std::end(bogus_addresses),
+                     [address](const bogus_address& entry) {
+                       return std::memcmp(address, entry.value, entry.compared) == 0;
+                     });
+}
+
+bool pattern_matches(const narrow_string& pattern, const narrow_string& address_text) {
+  if (pattern.size() != address_pattern_length) return false;
+  for (std::size_t i = 0; i < address_pattern_length; ++i) {
+    if (pattern[i] != 'N' && pattern[i] != address_text[i]) return false;
+  }
+  return true;
+}
+
+// The host's patterns in key order (filter0, filter1, ...); only those of
+// exactly twelve characters count.
+module_vector<narrow_string> read_address_patterns() {
+  module_vector<narrow_string> patterns;
+  if (g_stat_data == nullptr) return patterns;
+  const narrow_string section("filter_peerid");
+  const std::int32_t count = g_stat_data->read_int(section, narrow_string("filter_size"));
+  // The host's count is signed; one below 1 means no patterns rather than a
+  // walk over four billion keys.
+  if (count < 1) return patterns;
+  const narrow_string no_text;
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+    narrow_string key("filter");
+    key += number_to_string(i);
+    narrow_string text = g_stat_data->read_string(section, key, no_text);
+    if (text.size() == address_pattern_length) patterns.push_back(std::move(text));
+  }
+  return patterns;
+}
+
+// The description field is read only up to its own end, terminated or not.
+bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
+  const char* begin = adapter.Description;
+  const char* end = std::find(begin, begin + sizeof(adapter.Description), '\0');
+  const std::string_view description(begin, static_cast<std::size_t>(end - begin));
+  return std::any_of(std::begin(skipped_description_words), std::end(skipped_description_words),
+                     [description](std::string_view word) {
+                       return description.find(word) != std::string_view::npos;
+                     });
+}
+
+}  // namespace
+
+bool is_filtered_address(const BYTE* address, const module_vector<narrow_string>& patterns) {
+  if (patterns.empty()) return is_bogus_address(address);
+  narrow_string address_text;
+  for (std::size_t i = 0; i < address_size; ++i) address_text += byte_to_hex(address[i]);
+  return std::any_of(patterns.begin(), patterns.end(), [&](const narrow_string& pattern) {
+    return pattern_matches(pattern, address_text);
+  });
+}
+
+bool read_adapter_address(narrow_string& bytes) {
+  bytes.clear();
+  const module_vector<narrow_string> patterns = read_address_patterns();
+
+  alignas(IP_ADAPTER_INFO) unsigned char buffer[adapter_buffer_size];
+  auto* const first = reinterpret_cast<PIP_ADAPTER_INFO>(buffer);
+  ULONG size = adapter_buffer_size;
+  if (platform::syscalls().GetAdaptersInfo(first, &size) != ERROR_SUCCESS) return false;
+
+  std::size_t examined = 0;
+  for (const IP_ADAPTER_INFO* adapter = first;
+       adapter != nullptr && examined < adapter_records_examined;
+       adapter = adapter->Next, ++examined) {
+    if (has_skipped_description(*adapter)) continue;
+    if (is_filtered_address(adapter->Address, patterns)) continue;
+    for (std::size_t i = address_size; i > 0; --i) {
+      bytes += static_cast<char>(adapter->Address[i - 1]);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool volume_serial_address(narrow_string& bytes) {
+  bytes.clear();
+  char volume_name[100];
+  DWORD serial = 0;
+  if (!platform::syscalls().GetVolumeInformationA("c:\\", volume_name, sizeof(volume_name), &serial,
+                                                  nullptr, nullptr, nullptr, 0)) {
+    return false;
+  }
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes += static_cast<char>((serial >> shift) & 0xFFu);
+  }
+  bytes += '\x20';
+  bytes += '\x40';
+  return true;
+}
+
+}  // namespace idmint

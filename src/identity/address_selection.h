@@ -1,0 +1,40 @@
+// The six identity bytes at the head of the peer identifier: the hardware
+// address of the first acceptable network adapter, or failing that the serial
+// number of volume c:\.
+//
+// Both readers leave exactly six bytes in `bytes` and return true, or leave it
+// empty and return false. Neither keeps state between calls; the address
+// filters are read from the host (g_stat_data) on every call while it is set.
+#pragma once
+
+#include "platform/system_types.h"
+#include "runtime/allocation.h"
+
+#include <cstddef>
+
+namespace idmint {
+
+// One enumeration into this many bytes, never enlarged: room for 12 records.
+inline constexpr std::size_t adapter_buffer_size = 7776;
+inline constexpr std::size_t adapter_buffer_records = 12;
+// Records examined before giving up; one fewer than the buffer holds.
+inline constexpr std::size_t adapter_records_examined = 11;
+
+inline constexpr std::size_t address_pattern_length = 12;
+
+// The address bytes of the first adapter neither skipped by its description
+// nor filtered by is_filtered_address, reversed (last address byte first).
+bool read_adapter_address(narrow_string& bytes);
+
+// True when the six bytes at `address` (adapter order) are to be rejected:
+// by the built-in list of bogus addresses when `patterns` is empty, otherwise
+// by the first pattern that matches their uppercase hexadecimal text. A pattern
+// holds one character per digit, 0-9 A-F or the wildcard N; one of any other
+// length matches nothing.
+bool is_filtered_address(const BYTE* address, const module_vector<narrow_string>& patterns);
+
+// The four serial number bytes of volume c:\, least significant first, then
+// 0x20 and 0x40.
+bool volume_serial_address(narrow_string& bytes);
+
+}  // namespace idmint
