@@ -16,3 +16,8 @@ idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} ipv4_text)
 if(WIN32)
   list(APPEND IDMINT_CORE_LIBS ws2_32)
 endif()
+# Base64, UTF-8/UTF-16 conversion, GUID text and the block size helper.
+list(APPEND IDMINT_CORE_SOURCES
+  ${dir}/base64.cpp
+  ${dir}/block_size.cpp)
+idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} utf_conversion guid_text)
