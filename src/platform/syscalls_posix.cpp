@@ -23,6 +23,11 @@ syscall_table make_defaults() {
       posix::LeaveCriticalSection,
       posix::DeleteCriticalSection,
       posix::dladdr,
+      posix::LoadLibraryA,
+      posix::GetProcAddress,
+      posix::FreeLibrary,
+      posix::FindResourceA,
+      posix::GetLastError,
   };
 }
 

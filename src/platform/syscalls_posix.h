@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+// Module loading: an exported function as found by name, and a found resource.
+using FARPROC = void (*)();
+using HRSRC = void*;
+
 namespace idmint::platform {
 
 struct syscall_table {
@@ -52,6 +56,17 @@ struct syscall_table {
 
   // Module queries: the loaded object that holds an address (dladdr).
   int (*dladdr)(const void* address, Dl_info* info);
+
+  // Module loading: a module file by path, an export by name, unloading
+  // (dlopen with RTLD_NOW | RTLD_LOCAL, dlsym, dlclose). Module resources: the
+  // lookup always fails with ERROR_RESOURCE_TYPE_NOT_FOUND, as a module file
+  // here carries no resources; GetLastError reads the calling thread's last
+  // error that these stand-ins set.
+  HMODULE (*LoadLibraryA)(LPCSTR path);
+  FARPROC (*GetProcAddress)(HMODULE module, LPCSTR name);
+  BOOL (*FreeLibrary)(HMODULE module);
+  HRSRC (*FindResourceA)(HMODULE module, LPCSTR name, LPCSTR type);
+  DWORD (*GetLastError)();
 };
 
 syscall_table& syscalls();
@@ -84,5 +99,11 @@ void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
 int dladdr(const void* address, Dl_info* info);
+
+HMODULE LoadLibraryA(LPCSTR path);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL FreeLibrary(HMODULE module);
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+DWORD GetLastError();
 
 }  // namespace idmint::posix

@@ -34,6 +34,11 @@ syscall_table make_defaults() {
       ::IsBadCodePtr,
       ::VirtualQuery,
       ::GetModuleFileNameA,
+      ::LoadLibraryA,
+      ::GetProcAddress,
+      ::FreeLibrary,
+      ::FindResourceA,
+      ::GetLastError,
   };
 }
 

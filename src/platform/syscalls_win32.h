@@ -58,6 +58,13 @@ struct syscall_table {
   BOOL(WINAPI* IsBadCodePtr)(FARPROC address);
   SIZE_T(WINAPI* VirtualQuery)(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T size);
   DWORD(WINAPI* GetModuleFileNameA)(HMODULE module, LPSTR path, DWORD size);
+
+  // Module loading and module resources.
+  HMODULE(WINAPI* LoadLibraryA)(LPCSTR path);
+  FARPROC(WINAPI* GetProcAddress)(HMODULE module, LPCSTR name);
+  BOOL(WINAPI* FreeLibrary)(HMODULE module);
+  HRSRC(WINAPI* FindResourceA)(HMODULE module, LPCSTR name, LPCSTR type);
+  DWORD(WINAPI* GetLastError)();
 };
 
 // The live table. Entries may be replaced at any time by tests.

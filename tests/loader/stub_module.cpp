@@ -1,0 +1,116 @@
+// Tiny in-process servers for the loader tests, one behaviour per build:
+//   STUB_NO_ENTRY       exports neither DllGetClassObject nor DllCanUnloadNow
+//   STUB_REFUSING       refuses every class; DllCanUnloadNow gives S_FALSE
+//   STUB_FAILING_CREATE hands out a factory whose CreateInstance fails
+//   STUB_WORKING        creates counted objects; DllCanUnloadNow follows them
+//   STUB_FACTORY_WITH_ERROR hands out a working factory but reports failure
+#include "idmint/com_types.h"
+
+namespace {
+
+LONG g_live = 0;  // factories and objects not yet released
+
+class stub_object final : public IUnknown {
+ public:
+  stub_object() { ++g_live; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!IsEqualIID(iid, IID_IUnknown)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG count = --refs_;
+    if (count == 0) {
+      --g_live;
+      delete this;
+    }
+    return static_cast<ULONG>(count);
+  }
+
+ private:
+  LONG refs_ = 1;
+};
+
+class stub_factory final : public IClassFactory {
+ public:
+  explicit stub_factory(bool fail_create) : fail_create_(fail_create) { ++g_live; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG count = --refs_;
+    if (count == 0) {
+      --g_live;
+      delete this;
+    }
+    return static_cast<ULONG>(count);
+  }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID iid, void** out) override {
+    *out = nullptr;
+    if (fail_create_) return E_NOINTERFACE;
+    auto* object = new stub_object();
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+ private:
+  LONG refs_ = 1;
+  bool fail_create_;
+};
+
+}  // namespace
+
+extern "C" {
+
+// Lets a test see that everything the loader took was given back.
+LONG STDAPICALLTYPE StubLiveObjects() {
+  return g_live;
+}
+
+#if !defined(STUB_NO_ENTRY)
+HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID, REFIID iid, void** out) {
+#if defined(STUB_REFUSING)
+  (void)iid;
+  *out = nullptr;
+  return CLASS_E_CLASSNOTAVAILABLE;
+#else
+  auto* factory = new stub_factory(
+#if defined(STUB_FAILING_CREATE)
+      true
+#else
+      false
+#endif
+  );
+  const HRESULT hr = factory->QueryInterface(iid, out);
+  factory->Release();
+#if defined(STUB_FACTORY_WITH_ERROR)
+  return hr == S_OK ? E_FAIL : hr;
+#else
+  return hr;
+#endif
+#endif
+}
+
+HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+#if defined(STUB_REFUSING)
+  return S_FALSE;
+#else
+  return g_live == 0 ? S_OK : S_FALSE;
+#endif
+}
+#endif
+}
