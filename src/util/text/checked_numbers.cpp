@@ -17,66 +17,109 @@ inline bool is_space(char c) {
   return c == ' ' || static_cast<unsigned char>(c - '\t') < 5u;
 }
 
-// What strtol / strtoul leave behind for one text: the magnitude (meaningful
-// only without overflow), the sign, and whether the digits ran past the limit.
-struct strto_reading {
-  std::uint32_t magnitude;
-  bool negative;
+// The decimal digits from p: their value, where they stop, and whether they
+// went past limit. Reading ends at the first digit that goes past it: every
+// member reports that overflow before anything that follows, so nothing after
+// it needs to be seen. (strtol would go on consuming digits, to the same end.)
+struct digit_run {
+  std::uint64_t value;
+  const char* stop;
   bool overflow;
-  bool consumed_all;
 };
 
-// Reads like strtol / strtoul at 32 bits; the limits are the largest
-// magnitudes the caller's type holds after no sign or a plus, and after a minus.
-strto_reading read_like_strto(const narrow_string& text, std::uint32_t positive_limit,
-                              std::uint32_t negative_limit) {
+inline digit_run read_digits(const char* p, const char* end, std::uint64_t limit) {
+  while (p != end && *p == '0') ++p;
+  // Nineteen significant digits always fit 64 bits; only later ones are checked.
+  const char* const unchecked_end = end - p > 19 ? p + 19 : end;
+  std::uint64_t value = 0;
+  for (; p != unchecked_end && is_digit(*p); ++p)
+    value = value * 10 + static_cast<unsigned>(*p - '0');
+  if (value > limit) return {value, p, true};
+  for (; p != end && is_digit(*p); ++p) {
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    if (value > (limit - d) / 10) return {value, p, true};
+    value = value * 10 + d;
+  }
+  return {value, p, false};
+}
+
+enum class fault { none, non_numeric, overflow };
+
+struct reading {
+  std::uint64_t value;
+  fault error;
+};
+
+// Digits that must run from first to the end of the text; text without any
+// digit there is non-numeric.
+reading exact_whole_text_value(const narrow_string& text, const char* first, std::uint64_t limit) {
+  const char* const end = text.data() + text.size();
+  const digit_run run = read_digits(first, end, limit);
+  if (run.overflow) return {0, fault::overflow};
+  if (run.stop == first || run.stop != end) return {0, fault::non_numeric};
+  return {run.value, fault::none};
+}
+
+// Common case first: a short text that is all digits, read in one counted
+// pass in the accumulator U, where max_digits digits always fit U and the
+// caller's limit is only tested when check_limit says it can be passed.
+// Anything else takes the exact reading, which finds the fault met first.
+template <typename U, std::size_t max_digits, bool check_limit>
+inline reading whole_text_value(const narrow_string& text, const char* first, std::uint64_t limit) {
+  const std::size_t count = static_cast<std::size_t>(text.data() + text.size() - first);
+  if (count - 1 < max_digits) {
+    U value = 0;
+    bool bad = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned d = static_cast<unsigned char>(first[i]) - unsigned('0');
+      bad |= d > 9;
+      value = static_cast<U>(value * 10 + d);
+    }
+    if (!bad && (!check_limit || value <= limit)) return {value, fault::none};
+  }
+  return exact_whole_text_value(text, first, limit);
+}
+
+// Nine digits stay below every 32-bit limit; nineteen fit 64 bits but may
+// pass the signed limit.
+inline reading whole_text_value32(const narrow_string& text, const char* first,
+                                  std::uint64_t limit) {
+  return whole_text_value<std::uint32_t, 9, false>(text, first, limit);
+}
+
+inline reading whole_text_value64(const narrow_string& text, const char* first,
+                                  std::uint64_t limit) {
+  return whole_text_value<std::uint64_t, 19, true>(text, first, limit);
+}
+
+// Raised straight from the public member, so unwinding starts one frame up.
+[[noreturn]] void raise_fault(const narrow_string& text, fault error) {
+  throw number_error(number_prefix, text,
+                     error == fault::overflow ? overflow_suffix : non_numeric_suffix);
+}
+
+inline std::uint64_t value_or_raise(const narrow_string& text, const reading& r) {
+  if (r.error != fault::none) raise_fault(text, r.error);
+  return r.value;
+}
+
+// What strtol / strtoul take before the digits: any white space, then an
+// optional + or -.
+inline const char* skip_strto_prefix(const narrow_string& text, bool& negative) {
   const char* p = text.data();
   const char* const end = p + text.size();
+  negative = false;
+  if (is_digit(*p)) return p;
   while (p != end && is_space(*p)) ++p;
-  bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
-  const std::uint64_t limit = negative ? negative_limit : positive_limit;
-  const char* const digits = p;
-  std::uint64_t magnitude = 0;
-  bool overflow = false;
-  for (; p != end && is_digit(*p); ++p) {
-    // Past the limit the digits are still consumed, as the library does.
-    if (!overflow) {
-      magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-      overflow = magnitude > limit;
-    }
-  }
-  // Without digits the library reports the start of the text as the stop.
-  const bool consumed_all = p != digits && p == end;
-  return {static_cast<std::uint32_t>(magnitude), negative, overflow, consumed_all};
+  return p;
 }
 
-template <typename Result>
-Result checked_result(const narrow_string& text, const strto_reading& reading, Result value) {
-  if (reading.overflow) raise_overflow(text);
-  if (!reading.consumed_all) raise_non_numeric(text);
-  return value;
-}
-
-// The 64-bit digit loop: the limit's magnitude is taken per sign, and each
-// character is judged in turn, so the first fault met is the one reported.
-std::uint64_t read_digits64(const narrow_string& text, const char* p, std::uint64_t limit) {
-  const char* const end = text.data() + text.size();
-  if (p == end) raise_non_numeric(text);
-  std::uint64_t result = 0;
-  for (; p != end; ++p) {
-    if (!is_digit(*p)) raise_non_numeric(text);
-    const unsigned d = static_cast<unsigned>(*p - '0');
-    if (result > (limit - d) / 10) raise_overflow(text);
-    result = result * 10 + d;
-  }
-  return result;
-}
-
-const char* skip_blanks(const narrow_string& text) {
+// The 64-bit members skip blanks (0x20) only.
+inline const char* skip_blanks(const narrow_string& text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p != end && *p == ' ') ++p;
@@ -87,33 +130,37 @@ const char* skip_blanks(const narrow_string& text) {
 
 std::int32_t string_to_int32_checked(const narrow_string& text) {
   if (text.empty()) raise_empty_number(text);
-  const strto_reading reading = read_like_strto(text, 2147483647u, 2147483648u);
-  const std::uint32_t bits = reading.negative ? 0u - reading.magnitude : reading.magnitude;
-  return checked_result(text, reading, static_cast<std::int32_t>(bits));
+  bool negative;
+  const char* digits = skip_strto_prefix(text, negative);
+  const auto magnitude = static_cast<std::uint32_t>(
+      value_or_raise(text, whole_text_value32(text, digits, negative ? 2147483648u : 2147483647u)));
+  return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
 std::uint32_t string_to_uint32_checked(const narrow_string& text) {
   if (text.empty()) raise_empty_number(text);
-  const strto_reading reading = read_like_strto(text, 4294967295u, 4294967295u);
-  const std::uint32_t bits = reading.negative ? 0u - reading.magnitude : reading.magnitude;
-  return checked_result(text, reading, bits);
+  bool negative;
+  const char* digits = skip_strto_prefix(text, negative);
+  // After a minus the magnitude is negated in unsigned arithmetic, as strtoul does.
+  const auto magnitude = static_cast<std::uint32_t>(
+      value_or_raise(text, whole_text_value32(text, digits, 4294967295u)));
+  return negative ? 0u - magnitude : magnitude;
 }
 
 std::int64_t string_to_int64_checked(const narrow_string& text) {
   if (text.empty()) raise_empty_number(text);
   const char* p = skip_blanks(text);
-  if (p == text.data() + text.size()) raise_non_numeric(text);
-  const bool negative = *p == '-';
+  const bool negative = p != text.data() + text.size() && *p == '-';
   if (negative) ++p;
-  const std::uint64_t magnitude =
-      read_digits64(text, p, negative ? 9223372036854775808u : 9223372036854775807u);
+  // The negative limit's magnitude is one more, so the minimum is read exactly.
+  const std::uint64_t magnitude = value_or_raise(
+      text, whole_text_value64(text, p, negative ? 9223372036854775808u : 9223372036854775807u));
   return static_cast<std::int64_t>(negative ? 0u - magnitude : magnitude);
 }
 
 std::uint64_t string_to_uint64_checked(const narrow_string& text) {
   if (text.empty()) raise_empty_number(text);
-  const char* p = skip_blanks(text);
-  return read_digits64(text, p, 18446744073709551615u);
+  return value_or_raise(text, whole_text_value64(text, skip_blanks(text), 18446744073709551615u));
 }
 
 std::int8_t string_to_int8_checked(const narrow_string& text) {

@@ -27,19 +27,19 @@ number_error::number_error(const char* prefix, const narrow_string& text,
 }
 
 void raise_empty_number(const narrow_string& text) {
-  throw number_error("[", text, "] is an empty std::string.");
+  throw number_error(number_prefix, text, empty_suffix);
 }
 
 void raise_non_numeric(const narrow_string& text) {
-  throw number_error("[", text, "] includes non-numberic character.");
+  throw number_error(number_prefix, text, non_numeric_suffix);
 }
 
 void raise_overflow(const narrow_string& text) {
-  throw number_error("[", text, "] overflowed.");
+  throw number_error(number_prefix, text, overflow_suffix);
 }
 
 void raise_narrow_overflow(const narrow_string& text) {
-  throw number_error(" [", text, "] overflowed.");
+  throw number_error(narrow_number_prefix, text, overflow_suffix);
 }
 
 }  // namespace idmint

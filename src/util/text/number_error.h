@@ -24,6 +24,13 @@ class number_error : public std::exception {
   char m_szMessage[max_message + 1];
 };
 
+// The fixed texts around the input text in each message.
+inline constexpr const char number_prefix[] = "[";
+inline constexpr const char narrow_number_prefix[] = " [";
+inline constexpr const char empty_suffix[] = "] is an empty std::string.";
+inline constexpr const char non_numeric_suffix[] = "] includes non-numberic character.";
+inline constexpr const char overflow_suffix[] = "] overflowed.";
+
 // The four faults, each raising its fixed message around the input text.
 [[noreturn]] void raise_empty_number(const narrow_string& text);
 [[noreturn]] void raise_non_numeric(const narrow_string& text);
