@@ -1,0 +1,25 @@
+// The stand-alone query object: every GetPeerId composes the identifier
+// afresh with the caller's release number. No state of its own.
+#pragma once
+
+#include "com/com_object.h"
+#include "idmint/idmint.h"
+
+namespace idmint {
+
+class CCtPeerId : public ICtPeerId, public com_object_root {
+ public:
+  static constexpr const CLSID& class_id = CLSID_CtPeerId;
+
+  HRESULT STDMETHODCALLTYPE GetPeerId(ULONG release, BYTE* buffer, ULONG* length) override;
+
+  IUnknown* find_interface(REFIID iid);
+
+ protected:
+  CCtPeerId() = default;
+  virtual ~CCtPeerId() = default;
+};
+
+HRESULT create_ct_peer_id(IUnknown* outer, REFIID iid, void** out);
+
+}  // namespace idmint

@@ -1,0 +1,26 @@
+# The COM module file: idmint.dll (PE32, imports only hollin_ui.dll and system
+# DLLs) or libidmint.so (exports only the four entry points). It carries all
+# of idmint_core. It lands in the build tree's one output folder, beside its
+# allocator library and the programs that load it.
+set(dir ${CMAKE_CURRENT_LIST_DIR})
+
+add_library(idmint SHARED
+  ${dir}/class_factory.cpp
+  ${dir}/class_table.cpp
+  ${dir}/ct_peer_id.cpp
+  ${dir}/download_lib_plugin.cpp
+  ${dir}/module_exports.cpp
+  ${dir}/registration.cpp
+  ${dir}/module_entry_${IDMINT_PLATFORM}.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/runtime/allocation_hooks.cpp)
+target_link_libraries(idmint PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,idmint_core> hollin_ui)
+
+if(WIN32)
+  target_sources(idmint PRIVATE ${dir}/idmint.def ${dir}/idmint.rc)
+  set_target_properties(idmint PROPERTIES PREFIX "" OUTPUT_NAME idmint)
+  set_source_files_properties(${dir}/idmint.rc PROPERTIES
+    OBJECT_DEPENDS ${dir}/idmint.manifest)
+else()
+  set_target_properties(idmint PROPERTIES OUTPUT_NAME idmint LINK_DEPENDS ${dir}/idmint.map)
+  target_link_options(idmint PRIVATE -Wl,--version-script=${dir}/idmint.map -Wl,-Bsymbolic)
+endif()
