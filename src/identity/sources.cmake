@@ -7,3 +7,13 @@ list(APPEND IDMINT_CORE_SOURCES ${dir}/address_selection.cpp)
 if(NOT WIN32)
   list(APPEND IDMINT_CORE_SOURCES ${dir}/adapter_list_posix.cpp ${dir}/volume_serial_posix.cpp)
 endif()
+# Shared data folders, access rights, the product code and, on POSIX, the
+# shell, folder, profile and access-list stand-ins.
+list(APPEND IDMINT_CORE_SOURCES ${dir}/shared_folders.cpp ${dir}/access_rights.cpp
+     ${dir}/product_code.cpp ${dir}/profile_text.cpp)
+idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} folder_bases access_rights)
+if(NOT WIN32)
+  list(APPEND IDMINT_CORE_SOURCES ${dir}/folders_posix.cpp ${dir}/access_lists_posix.cpp
+       ${dir}/profile_posix.cpp)
+  list(APPEND IDMINT_CORE_LIBS acl)
+endif()

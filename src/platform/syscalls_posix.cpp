@@ -18,6 +18,7 @@ syscall_table make_defaults() {
       posix::lookup_group,
       posix::read_access_lists,
       posix::write_access_lists,
+      posix::replace_file,
       posix::InitializeCriticalSection,
       posix::EnterCriticalSection,
       posix::LeaveCriticalSection,

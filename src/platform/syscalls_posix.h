@@ -42,11 +42,16 @@ struct syscall_table {
   void (*srand)(unsigned int seed);
   int (*rand)();
 
-  // Account lookup and access lists: the local group and the path's lists.
-  // Each returns 0 on success and an errno value on failure.
+  // Shared data folders: the local group and the path's POSIX access lists
+  // (acl_t). read gives the access list and, for a folder, its default list
+  // (null for a file); the caller frees both with acl_free. write sets both,
+  // or neither: a failure leaves the path's lists as they were. Each returns
+  // 0 on success and an errno value on failure.
   int (*lookup_group)(const char* name, gid_t* gid);
   int (*read_access_lists)(const char* path, void** access, void** inherited);
   int (*write_access_lists)(const char* path, void* access, void* inherited);
+  // Profile files: the final step of a replacement, rename(2) by default.
+  int (*replace_file)(const char* from, const char* to);
 
   // Critical sections.
   void (*InitializeCriticalSection)(LPCRITICAL_SECTION section);
@@ -94,6 +99,7 @@ int rand();
 int lookup_group(const char* name, gid_t* gid);
 int read_access_lists(const char* path, void** access, void** inherited);
 int write_access_lists(const char* path, void* access, void* inherited);
+int replace_file(const char* from, const char* to);
 void InitializeCriticalSection(LPCRITICAL_SECTION section);
 void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);

@@ -66,6 +66,17 @@ struct SECURITY_ATTRIBUTES {
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 using PSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
+// Shared data folders: a security descriptor here is the one access rule the
+// module ever asks for. A folder created with a descriptor whose
+// open_to_local_users is set gets the entry of grant_users_access (the local
+// users group, full access, inherited by what is created below it).
+#define SECURITY_DESCRIPTOR_REVISION 1
+struct SECURITY_DESCRIPTOR {
+  BYTE Revision;
+  BYTE open_to_local_users;
+};
+using PSECURITY_DESCRIPTOR = void*;
+
 // A critical section is a recursive mutex, as on Windows.
 struct CRITICAL_SECTION {
   pthread_mutex_t mutex;

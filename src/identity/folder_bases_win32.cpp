@@ -1,0 +1,12 @@
+#include "identity/folder_bases.h"
+
+namespace idmint {
+
+const char* temp_folder_base() {
+  return "c:\\windows\\temp";
+}
+const char* root_folder_base() {
+  return "c:";
+}
+
+}  // namespace idmint

@@ -1,0 +1,66 @@
+#include "identity/product_code.h"
+
+#include "identity/shared_folders.h"
+#include "platform/syscalls.h"
+
+#include <algorithm>
+
+namespace idmint {
+namespace {
+
+constexpr const char* section = "setupparams";
+constexpr const char* key = "productid";
+constexpr DWORD read_size = 2048;
+// 36 cubed less one, so "ZZZ" is never drawn.
+constexpr std::uint32_t code_range = 46655;
+
+}  // namespace
+
+narrow_string encode_product_code(std::uint32_t number) {
+  static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::uint32_t n = number % code_range;
+  narrow_string code;
+  for (int i = 0; i < 3; ++i) {
+    code += digits[n % 36];
+    n /= 36;
+  }
+  return code;
+}
+
+std::int32_t draw_code_number() {
+  auto& sys = platform::syscalls();
+  sys.srand(static_cast<unsigned int>(static_cast<std::uint64_t>(sys.time64(nullptr))));
+  const int first = sys.rand();
+  const int second = sys.rand();
+  return first + second;
+}
+
+narrow_string read_product_code() {
+  narrow_string result(product_code_placeholder);
+  narrow_string path = persist_folder(true);
+  if (path.empty()) return result;
+  // The folder text already ends in a separator; the doubled one is harmless.
+  path += platform::path_separator;
+  path += "pidstore9.ini";
+
+  auto& sys = platform::syscalls();
+  char stored[read_size] = {};
+  const DWORD copied = sys.GetPrivateProfileStringA(section, key, product_code_placeholder, stored,
+                                                    read_size, path.c_str());
+  if (copied == 0) return result;
+  const std::size_t length = copied < read_size ? copied : read_size - 1;
+  narrow_string text(stored, std::find(stored, stored + length, '\0'));
+  if (text != product_code_placeholder) return text;
+
+  // Each pass seeds from the clock again: a "KLM" pass repeats until the
+  // second changes.
+  narrow_string code;
+  do {
+    code = encode_product_code(static_cast<std::uint32_t>(draw_code_number()));
+  } while (code == product_code_placeholder);
+
+  if (sys.WritePrivateProfileStringA(section, key, code.c_str(), path.c_str())) return code;
+  return result;
+}
+
+}  // namespace idmint

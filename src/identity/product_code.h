@@ -1,0 +1,30 @@
+// The installation product code: three characters drawn once per machine and
+// kept in pidstore9.ini ([setupparams] productid=...) in the Persist folder,
+// so every program and account on the machine uses the same code. "KLM" means
+// that no code exists: it is the default of the read and the result when no
+// code could be stored.
+#pragma once
+
+#include "runtime/allocation.h"
+
+#include <cstdint>
+
+namespace idmint {
+
+inline constexpr const char* product_code_placeholder = "KLM";
+
+// The stored code, any length, returned as it is; "KLM" for an empty stored
+// value (nothing written) or when a new code could not be stored. A missing
+// code, or a stored "KLM", is replaced by a new one. Without a Persist folder
+// (its path did not fit) nothing is read or written and the result is "KLM".
+narrow_string read_product_code();
+
+// Three base-36 digits (0-9, A-Z) of number modulo 46655, least significant
+// first: 1 gives "100", 36 "010", 1296 "001", 46654 "YZZ".
+narrow_string encode_product_code(std::uint32_t number);
+
+// The runtime generator seeded with the clock's seconds (low 32 bits), then
+// the sum of two draws: 0 to 65534.
+std::int32_t draw_code_number();
+
+}  // namespace idmint

@@ -1,0 +1,200 @@
+#include "identity/file_bytes.h"
+#include "identity/product_code.h"
+#include "identity/temp_folder.h"
+#include "platform/syscalls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace idmint {
+namespace {
+
+std::string plain(const narrow_string& text) {
+  return std::string(text.data(), text.size());
+}
+
+bool is_code(const std::string& code) {
+  if (code.size() != 3 || code == "KLM") return false;
+  for (char c : code) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
+// The machine-wide folder is a fresh temporary one; writes go through the
+// real profile functions and are counted, or fail when told to.
+struct seam_state {
+  static inline std::string data_folder;
+  static inline int writes = 0;
+  static inline bool writes_fail = false;
+  static inline std::vector<std::string> written;
+
+  static BOOL WINAPI shell(HWND, LPSTR path, int, BOOL) {
+    std::memcpy(path, data_folder.c_str(), data_folder.size() + 1);
+    return TRUE;
+  }
+  static BOOL WINAPI write(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file) {
+    ++writes;
+    written.emplace_back(text);
+    if (writes_fail) return FALSE;
+    return platform::default_syscalls().WritePrivateProfileStringA(section, key, text, file);
+  }
+};
+
+class ProductCode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seam_state::data_folder = data.text();
+    seam_state::writes = 0;
+    seam_state::writes_fail = false;
+    seam_state::written.clear();
+    platform::syscalls().SHGetSpecialFolderPathA = seam_state::shell;
+    platform::syscalls().WritePrivateProfileStringA = seam_state::write;
+  }
+  void TearDown() override { platform::restore_syscalls(); }
+
+  std::filesystem::path ini() const { return data.path() / "Persist" / "pidstore9.ini"; }
+  void store(const std::string& content) {
+    std::filesystem::create_directories(ini().parent_path());
+    test::write_bytes(ini(), content);
+  }
+  std::string stored_code() const {
+    char buffer[64] = {};
+    platform::syscalls().GetPrivateProfileStringA("setupparams", "productid", "none", buffer,
+                                                  sizeof buffer, ini().string().c_str());
+    return buffer;
+  }
+
+  test::temp_folder data;
+};
+
+TEST_F(ProductCode, FirstCallGeneratesAndStoresTheCodeLaterCallsOnlyReadIt) {
+  const std::string code = plain(read_product_code());
+  EXPECT_TRUE(is_code(code)) << code;
+  ASSERT_TRUE(std::filesystem::exists(ini()));
+  EXPECT_EQ(stored_code(), code);
+  const std::string bytes = test::file_bytes(ini());
+  EXPECT_NE(bytes.find("[setupparams]"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("productid=" + code), std::string::npos) << bytes;
+  EXPECT_EQ(seam_state::writes, 1);
+
+  const auto written_at = std::filesystem::last_write_time(ini());
+  EXPECT_EQ(plain(read_product_code()), code);
+  EXPECT_EQ(seam_state::writes, 1) << "second call wrote";
+  EXPECT_EQ(test::file_bytes(ini()), bytes);
+  EXPECT_EQ(std::filesystem::last_write_time(ini()), written_at);
+}
+
+TEST_F(ProductCode, StoredValuesAreReturnedOrReplacedAsTheyRead) {
+  struct row {
+    const char* content;
+    const char* expected;  // nullptr: a newly generated code
+  };
+  const row rows[] = {
+      {"[setupparams]\nproductid=KLM\n", nullptr},  {"[setupparams]\nother=1\n", nullptr},
+      {"[othersection]\nproductid=Q7X\n", nullptr}, {"[setupparams]\nproductid=\n", "KLM"},
+      {"[setupparams]\nproductid=klm\n", "klm"},    {"[setupparams]\nproductid=AB12\n", "AB12"},
+      {"[setupparams]\nproductid=Q7X\n", "Q7X"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.content);
+    store(r.content);
+    seam_state::writes = 0;
+    const std::string first = plain(read_product_code());
+    if (r.expected == nullptr) {
+      EXPECT_TRUE(is_code(first)) << first;
+      EXPECT_EQ(stored_code(), first);
+      EXPECT_EQ(seam_state::writes, 1);
+    } else {
+      EXPECT_EQ(first, r.expected);
+      EXPECT_EQ(plain(read_product_code()), r.expected) << "second call";
+      EXPECT_EQ(seam_state::writes, 0);
+      EXPECT_EQ(test::file_bytes(ini()), r.content);
+    }
+  }
+}
+
+TEST_F(ProductCode, FailedWriteGivesThePlaceholderAndIsTriedAgainEachTime) {
+  seam_state::writes_fail = true;
+  EXPECT_EQ(plain(read_product_code()), "KLM");
+  EXPECT_EQ(plain(read_product_code()), "KLM");
+  ASSERT_EQ(seam_state::writes, 2);
+  for (const auto& code : seam_state::written) EXPECT_TRUE(is_code(code)) << code;
+  EXPECT_FALSE(std::filesystem::exists(ini()));
+}
+
+TEST_F(ProductCode, PersistFolderThatDoesNotFitGivesThePlaceholderWithoutFileAccess) {
+  seam_state::data_folder = std::string(MAX_PATH - 5, 'd');
+  EXPECT_EQ(plain(read_product_code()), "KLM");
+  EXPECT_EQ(seam_state::writes, 0);
+}
+
+TEST(EncodeProductCode, BaseThirtySixLeastSignificantDigitFirst) {
+  struct row {
+    std::uint32_t number;
+    const char* code;
+  };
+  const row rows[] = {{0, "000"},     {1, "100"},     {35, "Z00"},         {36, "010"},
+                      {1296, "001"},  {46654, "YZZ"}, {46655, "000"},      {46656, "100"},
+                      {29288, "KLM"}, {65534, "FKE"}, {0xFFFFFFFFu, "901"}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(plain(encode_product_code(r.number)), r.code) << "number " << r.number;
+  }
+}
+
+struct fake_runtime {
+  static inline std::int64_t now = 0;
+  static inline std::vector<unsigned> seeds;
+  static inline std::vector<int> draws;
+  static inline std::size_t next = 0;
+
+  static std::int64_t clock(std::int64_t* out) {
+    if (out != nullptr) *out = now;
+    return now;
+  }
+  static void seed(unsigned value) { seeds.push_back(value); }
+  static int draw() { return draws.at(next++); }
+  static void use(std::int64_t clock_now, std::vector<int> sequence) {
+    now = clock_now;
+    seeds.clear();
+    draws = std::move(sequence);
+    next = 0;
+    auto& sys = platform::syscalls();
+    sys.time64 = clock;
+    sys.srand = seed;
+    sys.rand = draw;
+  }
+};
+
+TEST(DrawCodeNumber, SeedsWithTheClocksLowThirtyTwoBitsAndAddsTwoDraws) {
+  fake_runtime::use(0x123456789LL, {32767, 32767});
+  EXPECT_EQ(draw_code_number(), 65534);
+  EXPECT_EQ(fake_runtime::seeds, std::vector<unsigned>{0x23456789u});
+  platform::restore_syscalls();
+}
+
+// The runtime library's generator seeded with 1 draws 41, then 18467.
+TEST(DrawCodeNumber, RealGeneratorWithAFixedClock) {
+  fake_runtime::use(1, {});
+  platform::syscalls().srand = platform::default_syscalls().srand;
+  platform::syscalls().rand = platform::default_syscalls().rand;
+  EXPECT_EQ(draw_code_number(), 41 + 18467);
+  EXPECT_EQ(draw_code_number(), 41 + 18467) << "each draw seeds anew";
+  platform::restore_syscalls();
+}
+
+TEST_F(ProductCode, APlaceholderDrawIsDrawnAgain) {
+  // 14644 + 14644 = 29288, "KLM"; then 1 + 0, "100".
+  fake_runtime::use(7, {14644, 14644, 1, 0});
+  EXPECT_EQ(plain(read_product_code()), "100");
+  EXPECT_EQ(fake_runtime::seeds, (std::vector<unsigned>{7, 7}));
+  EXPECT_EQ(seam_state::written, std::vector<std::string>{"100"});
+  EXPECT_EQ(stored_code(), "100");
+}
+
+}  // namespace
+}  // namespace idmint

@@ -1,0 +1,96 @@
+// The platform's profile functions as the product code relies on them: the
+// real ones on Windows, the module's own on POSIX, through the same cases.
+#include "identity/file_bytes.h"
+#include "identity/temp_folder.h"
+#include "platform/syscalls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace idmint {
+namespace {
+
+struct read_row {
+  const char* name;
+  const char* content;  // nullptr: no file
+  const char* section;
+  const char* key;
+  const char* default_text;
+  DWORD size;
+  const char* expected;
+  DWORD count;
+};
+
+const read_row read_rows[] = {
+    {"no file", nullptr, "setupparams", "productid", "KLM", 2048, "KLM", 3},
+    {"no section", "[other]\nproductid=A1B\n", "setupparams", "productid", "KLM", 2048, "KLM", 3},
+    {"no key", "[setupparams]\nother=A1B\n", "setupparams", "productid", "KLM", 2048, "KLM", 3},
+    {"found", "[setupparams]\nproductid=A1B\n", "setupparams", "productid", "KLM", 2048, "A1B", 3},
+    {"names in other case", "[SetupParams]\nProductID=A1B\n", "setupparams", "productid", "KLM",
+     2048, "A1B", 3},
+    {"blanks around key and value", "[setupparams]\n  productid  =  A1B  \n", "setupparams",
+     "productid", "KLM", 2048, "A1B", 3},
+    {"crlf lines", "[setupparams]\r\nproductid=A1B\r\n", "setupparams", "productid", "KLM", 2048,
+     "A1B", 3},
+    {"empty value", "[setupparams]\nproductid=\n", "setupparams", "productid", "KLM", 2048, "", 0},
+    {"value cut to size - 1", "[s]\nk=abcdef\n", "s", "k", "KLM", 4, "abc", 3},
+    {"default cut to size - 1", nullptr, "s", "k", "abcdef", 3, "ab", 2},
+    {"no default", nullptr, "s", "k", nullptr, 16, "", 0},
+    {"default loses trailing blanks", nullptr, "s", "k", "KLM  ", 16, "KLM", 3},
+    {"first of two keys", "[s]\nk=one\nk=two\n", "s", "k", "KLM", 16, "one", 3},
+    {"key of a later section", "[s]\nk=one\n[t]\nk=two\n", "t", "k", "KLM", 16, "two", 3},
+};
+
+TEST(ProfileFunctions, ReadCopiesAndCountsTheValueOrTheDefault) {
+  for (const auto& r : read_rows) {
+    SCOPED_TRACE(r.name);
+    test::temp_folder folder;
+    const std::string file = (folder.path() / "test.ini").string();
+    if (r.content != nullptr) test::write_bytes(file, r.content);
+    char buffer[2048 + 16];
+    std::memset(buffer, '#', sizeof buffer);
+    const DWORD count = platform::syscalls().GetPrivateProfileStringA(
+        r.section, r.key, r.default_text, buffer, r.size, file.c_str());
+    EXPECT_EQ(count, r.count);
+    EXPECT_STREQ(buffer, r.expected);
+    EXPECT_EQ(buffer[r.size], '#') << "wrote past the buffer";
+  }
+}
+
+std::string read_value(const std::string& file, const char* section, const char* key) {
+  char buffer[64] = {};
+  platform::syscalls().GetPrivateProfileStringA(section, key, "(none)", buffer, sizeof buffer,
+                                                file.c_str());
+  return buffer;
+}
+
+TEST(ProfileFunctions, WriteCreatesTheFileAndSectionAndKeepsTheRest) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  auto& sys = platform::syscalls();
+
+  ASSERT_TRUE(sys.WritePrivateProfileStringA("setupparams", "productid", "A1B", file.c_str()));
+  EXPECT_EQ(read_value(file, "setupparams", "productid"), "A1B");
+
+  ASSERT_TRUE(sys.WritePrivateProfileStringA("other", "key", "value", file.c_str()));
+  ASSERT_TRUE(sys.WritePrivateProfileStringA("SETUPPARAMS", "PRODUCTID", "C2D", file.c_str()));
+  EXPECT_EQ(read_value(file, "setupparams", "productid"), "C2D");
+  EXPECT_EQ(read_value(file, "other", "key"), "value");
+
+  const std::string bytes = test::file_bytes(file);
+  EXPECT_NE(bytes.find("[setupparams]"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("A1B"), std::string::npos) << bytes;
+}
+
+TEST(ProfileFunctions, WriteIntoAMissingFolderFails) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "missing" / "test.ini").string();
+  EXPECT_FALSE(platform::syscalls().WritePrivateProfileStringA("s", "k", "v", file.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+}
+
+}  // namespace
+}  // namespace idmint
