@@ -75,8 +75,9 @@ TEST(regsvr32_test, registration_fails_and_changes_nothing) {
     const std::string before = class_keys_present();
     EXPECT_EQ(before, "");
     const long code = run_regsvr32(row.arguments);
-    EXPECT_NE(code, -1) << "regsvr32 did not run";
-    EXPECT_NE(code, 0) << "regsvr32 reported success";
+    // regsvr32 exits with 3 when the module does not load, 4 without the
+    // entry point, 5 when the entry point ran and failed.
+    EXPECT_EQ(code, 5) << "regsvr32 did not reach a failing entry point";
     EXPECT_EQ(class_keys_present(), before);
   }
 }
