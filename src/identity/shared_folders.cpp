@@ -31,6 +31,7 @@ class path_buffer {
     if (used + extra >= sizeof text_) return false;
     text_[used] = platform::path_separator;
     std::memcpy(text_ + used + 1, name, extra - 1);
+    text_[used + extra] = '\0';
     return true;
   }
 
