@@ -1,6 +1,7 @@
 // Integers to decimal text, each producing an owned narrow_string: ours
-// against std::to_chars into a stack buffer copied into a narrow_string.
-// One iteration converts 1024 values whose digit counts are spread evenly.
+// against std::to_chars into a stack buffer copied into a narrow_string,
+// made an out-of-line call as ours is. One iteration converts 1024 values
+// whose digit counts are spread evenly.
 #include "util/text/decimal_text.h"
 
 #include <benchmark/benchmark.h>
@@ -44,13 +45,18 @@ void to_string_ours(benchmark::State& state) {
 }
 
 template <typename T>
+[[gnu::noinline]] narrow_string via_to_chars(T value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return narrow_string(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+template <typename T>
 void to_string_to_chars(benchmark::State& state) {
   const std::vector<T> values = values_of<T>();
   for (auto _ : state) {
     for (T v : values) {
-      char buffer[24];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-      narrow_string text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+      narrow_string text = via_to_chars(v);
       benchmark::DoNotOptimize(text.data());
     }
   }
