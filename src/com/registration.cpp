@@ -2,6 +2,7 @@
 
 #include "com/class_table.h"
 #include "platform/syscalls.h"
+#include "util/system/error_result.h"
 
 namespace idmint {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 HRESULT run_script(const class_entry& entry) {
   const auto id = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(entry.script_id));
   if (platform::syscalls().FindResourceA(module_handle(), id, "REGISTRY") == nullptr) {
-    return hresult_from_last_error();
+    return hresult_from_error_code(platform::syscalls().GetLastError());
   }
   return E_NOTIMPL;
 }
@@ -22,14 +23,6 @@ HRESULT remove_categories(const class_entry&) {
 }
 
 }  // namespace
-
-HRESULT hresult_from_last_error() {
-  const DWORD error = platform::syscalls().GetLastError();
-  const auto as_result = static_cast<HRESULT>(error);
-  if (as_result > 0) return static_cast<HRESULT>((error & 0xFFFFu) | 0x80070000u);
-  if (as_result == 0) return E_FAIL;
-  return as_result;
-}
 
 // Stops at the first failure; the class categories and the type library
 // would follow the scripts.

@@ -1,6 +1,6 @@
 # Sources of util/system; paths relative to this file.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
-list(APPEND IDMINT_CORE_SOURCES ${dir}/com_loader.cpp)
+list(APPEND IDMINT_CORE_SOURCES ${dir}/com_loader.cpp ${dir}/error_result.cpp)
 if(NOT WIN32)
   idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} module_loading)
 endif()
