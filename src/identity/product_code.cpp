@@ -35,21 +35,30 @@ std::int32_t draw_code_number() {
   return first + second;
 }
 
-narrow_string read_product_code() {
-  narrow_string result(product_code_placeholder);
-  narrow_string path = persist_folder(true);
-  if (path.empty()) return result;
+narrow_string product_code_file(bool create) {
+  narrow_string path = persist_folder(create);
+  if (path.empty()) return path;
   // The folder text already ends in a separator; the doubled one is harmless.
   path += platform::path_separator;
   path += "pidstore9.ini";
+  return path;
+}
 
-  auto& sys = platform::syscalls();
+narrow_string stored_product_code(const narrow_string& file) {
   char stored[read_size] = {};
-  const DWORD copied = sys.GetPrivateProfileStringA(section, key, product_code_placeholder, stored,
-                                                    read_size, path.c_str());
-  if (copied == 0) return result;
+  const DWORD copied = platform::syscalls().GetPrivateProfileStringA(
+      section, key, product_code_placeholder, stored, read_size, file.c_str());
   const std::size_t length = copied < read_size ? copied : read_size - 1;
-  narrow_string text(stored, std::find(stored, stored + length, '\0'));
+  return narrow_string(stored, std::find(stored, stored + length, '\0'));
+}
+
+narrow_string read_product_code() {
+  narrow_string result(product_code_placeholder);
+  const narrow_string path = product_code_file(true);
+  if (path.empty()) return result;
+  const narrow_string text = stored_product_code(path);
+  // Nothing copied: the key holds an empty value, which is left alone.
+  if (text.empty()) return result;
   if (text != product_code_placeholder) return text;
 
   // Each pass seeds from the clock again: a "KLM" pass repeats until the
@@ -59,7 +68,9 @@ narrow_string read_product_code() {
     code = encode_product_code(static_cast<std::uint32_t>(draw_code_number()));
   } while (code == product_code_placeholder);
 
-  if (sys.WritePrivateProfileStringA(section, key, code.c_str(), path.c_str())) return code;
+  if (platform::syscalls().WritePrivateProfileStringA(section, key, code.c_str(), path.c_str())) {
+    return code;
+  }
   return result;
 }
 

@@ -19,6 +19,14 @@ inline constexpr const char* product_code_placeholder = "KLM";
 // (its path did not fit) nothing is read or written and the result is "KLM".
 narrow_string read_product_code();
 
+// The INI file: persist_folder(create), the separator, "pidstore9.ini".
+// Empty when there is no Persist folder (its path did not fit).
+narrow_string product_code_file(bool create);
+
+// The stored value as read, generating nothing: "KLM" when the file, section
+// or key is missing, empty for an empty value.
+narrow_string stored_product_code(const narrow_string& file);
+
 // Three base-36 digits (0-9, A-Z) of number modulo 46655, least significant
 // first: 1 gives "100", 36 "010", 1296 "001", 46654 "YZZ".
 narrow_string encode_product_code(std::uint32_t number);

@@ -133,6 +133,32 @@ TEST_F(ProductCode, PersistFolderThatDoesNotFitGivesThePlaceholderWithoutFileAcc
   EXPECT_EQ(seam_state::writes, 0);
 }
 
+TEST_F(ProductCode, FileAndStoredValueAreHadWithoutGenerating) {
+  const std::string persist = (data.path() / "Persist").string();
+  const std::string expected =
+      persist + platform::path_separator + platform::path_separator + "pidstore9.ini";
+  EXPECT_EQ(plain(product_code_file(false)), expected);
+  EXPECT_FALSE(std::filesystem::exists(persist));
+  EXPECT_EQ(plain(product_code_file(true)), expected);
+  EXPECT_TRUE(std::filesystem::is_directory(persist));
+
+  struct row {
+    const char* content;  // nullptr: no file
+    const char* stored;
+  };
+  const row rows[] = {{nullptr, "KLM"},
+                      {"[setupparams]\nproductid=\n", ""},
+                      {"[setupparams]\nproductid=Q7X\n", "Q7X"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.content != nullptr ? r.content : "no file");
+    std::filesystem::remove(ini());
+    if (r.content != nullptr) store(r.content);
+    EXPECT_EQ(plain(stored_product_code(product_code_file(false))), r.stored);
+    EXPECT_EQ(seam_state::writes, 0);
+    EXPECT_EQ(std::filesystem::exists(ini()), r.content != nullptr);
+  }
+}
+
 TEST(EncodeProductCode, BaseThirtySixLeastSignificantDigitFirst) {
   struct row {
     std::uint32_t number;
