@@ -3,7 +3,9 @@
 set -euo pipefail
 build=${1:-build/bench}
 shopt -s nullglob
-for b in "$build"/bench/*_bench; do
+for b in "$build"/bin/*_bench; do
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time="${IDMINT_BENCH_MIN_TIME:-0.05}" --benchmark_format=console
+  # Interleaved repetitions: each case is judged by its fastest repetition.
+  "$b" --benchmark_min_time="${IDMINT_BENCH_MIN_TIME:-0.05}" --benchmark_repetitions=3 \
+    --benchmark_enable_random_interleaving=true --benchmark_color=false
 done

@@ -56,8 +56,19 @@ bool pattern_matches(const narrow_string& pattern, const narrow_string& address_
   return true;
 }
 
-// The host's patterns in key order (filter0, filter1, ...); only those of
-// exactly twelve characters count.
+// The description field is read only up to its own end, terminated or not.
+bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
+  const char* begin = adapter.Description;
+  const char* end = std::find(begin, begin + sizeof(adapter.Description), '\0');
+  const std::string_view description(begin, static_cast<std::size_t>(end - begin));
+  return std::any_of(std::begin(skipped_description_words), std::end(skipped_description_words),
+                     [description](std::string_view word) {
+                       return description.find(word) != std::string_view::npos;
+                     });
+}
+
+}  // namespace
+
 module_vector<narrow_string> read_address_patterns() {
   module_vector<narrow_string> patterns;
   if (g_stat_data == nullptr) return patterns;
@@ -76,18 +87,13 @@ module_vector<narrow_string> read_address_patterns() {
   return patterns;
 }
 
-// The description field is read only up to its own end, terminated or not.
-bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
-  const char* begin = adapter.Description;
-  const char* end = std::find(begin, begin + sizeof(adapter.Description), '\0');
-  const std::string_view description(begin, static_cast<std::size_t>(end - begin));
-  return std::any_of(std::begin(skipped_description_words), std::end(skipped_description_words),
-                     [description](std::string_view word) {
-                       return description.find(word) != std::string_view::npos;
-                     });
+adapter_verdict judge_adapter(const IP_ADAPTER_INFO& adapter,
+                              const module_vector<narrow_string>& patterns) {
+  if (has_skipped_description(adapter)) return adapter_verdict::skipped_for_description;
+  if (!is_filtered_address(adapter.Address, patterns)) return adapter_verdict::accepted;
+  return patterns.empty() ? adapter_verdict::skipped_by_builtin_list
+                          : adapter_verdict::skipped_by_pattern;
 }
-
-}  // namespace
 
 bool is_filtered_address(const BYTE* address, const module_vector<narrow_string>& patterns) {
   if (patterns.empty()) return is_bogus_address(address);
@@ -111,8 +117,7 @@ bool read_adapter_address(narrow_string& bytes) {
   for (const IP_ADAPTER_INFO* adapter = first;
        adapter != nullptr && examined < adapter_records_examined;
        adapter = adapter->Next, ++examined) {
-    if (has_skipped_description(*adapter)) continue;
-    if (is_filtered_address(adapter->Address, patterns)) continue;
+    if (judge_adapter(*adapter, patterns) != adapter_verdict::accepted) continue;
     for (std::size_t i = address_size; i > 0; --i) {
       bytes += static_cast<char>(adapter->Address[i - 1]);
     }

@@ -37,4 +37,18 @@ bool is_filtered_address(const BYTE* address, const module_vector<narrow_string>
 // 0x20 and 0x40.
 bool volume_serial_address(narrow_string& bytes);
 
+// What the selection makes of one adapter record, in the order it tests.
+enum class adapter_verdict {
+  skipped_for_description,  // a dial-up or virtual adapter by its description
+  skipped_by_builtin_list,  // a bogus address, with no host patterns
+  skipped_by_pattern,       // matched one of the host's patterns
+  accepted,
+};
+adapter_verdict judge_adapter(const IP_ADAPTER_INFO& adapter,
+                              const module_vector<narrow_string>& patterns);
+
+// The host's address patterns in key order (filter0, filter1, ...), those of
+// exactly twelve characters; empty while no host is attached.
+module_vector<narrow_string> read_address_patterns();
+
 }  // namespace idmint

@@ -19,7 +19,9 @@ constexpr std::size_t identity_byte_count = 6;
 
 }  // namespace
 
-peer_id_generator::peer_id_generator() { peer_id = compose_peer_id(); }
+peer_id_generator::peer_id_generator() {
+  peer_id = compose_peer_id();
+}
 
 narrow_string peer_id_generator::compose_peer_id() {
   narrow_string bytes;
@@ -37,9 +39,13 @@ narrow_string peer_id_generator::compose_peer_id() {
   return result;
 }
 
-narrow_string peer_id_generator::cached_peer_id() const { return peer_id; }
+narrow_string peer_id_generator::cached_peer_id() const {
+  return peer_id;
+}
 
-void peer_id_generator::set_release_id(std::uint32_t release) { release_id = release; }
+void peer_id_generator::set_release_id(std::uint32_t release) {
+  release_id = release;
+}
 
 narrow_string peer_id_generator::release_char() {
   if (release_id == 0 && g_setting != nullptr) {

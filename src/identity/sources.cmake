@@ -1,7 +1,7 @@
 # Sources of identity; paths relative to this file.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
-list(APPEND IDMINT_CORE_SOURCES ${dir}/mutex.cpp)
-# peer_id_generator.cpp joins once address selection and the product code land.
+# The composer of the peer identifier and its process-wide lock.
+list(APPEND IDMINT_CORE_SOURCES ${dir}/mutex.cpp ${dir}/peer_id_generator.cpp)
 # Hardware address selection and, on POSIX, its adapter and volume stand-ins.
 list(APPEND IDMINT_CORE_SOURCES ${dir}/address_selection.cpp)
 if(NOT WIN32)

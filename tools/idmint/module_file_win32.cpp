@@ -1,0 +1,3 @@
+#include "via_module.h"
+
+const char idmint::cli::module_file_name[] = "idmint.dll";
