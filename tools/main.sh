@@ -18,7 +18,9 @@ native=build/native/bin
 windows=build/windows/bin
 wine_run=cmake/wine-run.sh
 
-printf 'native (this process):          %s\n' "$("$native/idmint" "$@")"
-printf 'native (libidmint.so plug-in):  %s\n' "$("$native/idmint-host" --quiet)"
-printf 'windows (idmint.dll, CCtPeerId): %s\n' "$("$wine_run" "$windows/idmint.exe" --module "$@" | tr -d '\r')"
-printf 'windows (idmint.dll plug-in):   %s\n' "$("$wine_run" "$windows/idmint-host.exe" --quiet | tr -d '\r')"
+peer_id_of_host() { sed -n 's/^peer id: //p' | tr -d '\r'; }
+
+printf 'native, in this process:              %s\n' "$("$native/idmint" "$@")"
+printf 'native, libidmint.so plug-in:         %s\n' "$("$native/idmint-host" | peer_id_of_host)"
+printf 'windows, idmint.dll CCtPeerId (Wine): %s\n' "$("$wine_run" "$windows/idmint.exe" --module "$@" | tr -d '\r')"
+printf 'windows, idmint.dll plug-in (Wine):   %s\n' "$("$wine_run" "$windows/idmint-host.exe" | peer_id_of_host)"
