@@ -2,8 +2,7 @@
 find_library(MODP_B16_LIBRARY modpbase64 REQUIRED)
 add_executable(numbers_bench
   ${CMAKE_CURRENT_LIST_DIR}/numbers/main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/numbers/ratio_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numbers/hex_bench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numbers/decimal_bench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numbers/parse_bench.cpp)
-target_link_libraries(numbers_bench PRIVATE idmint_core benchmark::benchmark ${MODP_B16_LIBRARY})
+target_link_libraries(numbers_bench PRIVATE idmint_core idmint_bench_support ${MODP_B16_LIBRARY})

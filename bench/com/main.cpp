@@ -6,6 +6,8 @@
 #include "com/module_file.h"
 #include "hollin_ui/oom_chunk.h"
 
+#include "support/ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,18 +91,6 @@ void bare_virtual_call(benchmark::State& state) {
   }
 }
 
-// Keeps each run's time per iteration for the ratio.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 }  // namespace idmint::bench
 
@@ -114,18 +104,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_attached = &attached;
-  benchmark::RegisterBenchmark("GetPeerId/plugin", plugin_get_peer_id);
+  benchmark::RegisterBenchmark("GetPeerId/idmint", plugin_get_peer_id);
   benchmark::RegisterBenchmark("GetPeerId/bare_virtual_call", bare_virtual_call);
   ratio_reporter reporter;
+  reporter.add_goal("GetPeerId", "bare_virtual_call", 2.0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto plugin = reporter.times.find("GetPeerId/plugin");
-  const auto bare = reporter.times.find("GetPeerId/bare_virtual_call");
+  reporter.print_ratios();
   int result = 0;
-  if (plugin != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
-    const double ratio = plugin->second / bare->second;
-    std::printf("ratio plugin / bare virtual call: %.2f (goal <= 2.00) %s\n", ratio,
-                ratio <= 2.0 ? "ok" : "OVER");
-  }
   std::printf("allocations in the plug-in's loop: %lld (goal 0) %s\n",
               static_cast<long long>(g_loop_allocations), g_loop_allocations == 0 ? "ok" : "OVER");
   if (g_loop_allocations != 0) result = 1;
