@@ -6,6 +6,6 @@ shopt -s nullglob
 for b in "$build"/bin/*_bench; do
   echo "== $(basename "$b")"
   # Interleaved repetitions: each case is judged by its fastest repetition.
-  "$b" --benchmark_min_time="${IDMINT_BENCH_MIN_TIME:-0.05}" --benchmark_repetitions=3 \
+  "$b" --benchmark_min_time="${IDMINT_BENCH_MIN_TIME:-0.1}" --benchmark_repetitions=5 \
     --benchmark_enable_random_interleaving=true --benchmark_color=false
 done
