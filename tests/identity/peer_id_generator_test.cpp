@@ -4,6 +4,7 @@
 #include "support/fake_adapters.h"
 #include "support/fake_host.h"
 #include "support/fake_profile.h"
+#include "support/syscall_override.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ namespace idmint {
 namespace {
 
 using test::fake_adapter;
-using test::fake_adapters;
 using test::fake_profile;
-using test::fake_volume;
 
 const fake_adapter ethernet = {"Intel(R) Ethernet Connection",
                                {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
@@ -31,11 +30,14 @@ std::string text(const narrow_string& s) {
 
 class PeerIdGenerator : public ::testing::Test {
  protected:
+  void SetUp() override { fakes.adapters.adapters = {ethernet}; }
   void TearDown() override { release_peer_id_generator(); }
+  int compositions() const { return fakes.adapters.calls; }
+
+  test::identity_fakes fakes;
 };
 
 TEST_F(PeerIdGenerator, WorkedExampleFromAdapterCodeAndRelease) {
-  fake_adapters adapters{ethernet};
   fake_profile profile{std::string("K3X")};
   peer_id_generator* generator = get_peer_id_generator();
   ASSERT_NE(generator, nullptr);
@@ -44,18 +46,15 @@ TEST_F(PeerIdGenerator, WorkedExampleFromAdapterCodeAndRelease) {
 }
 
 TEST_F(PeerIdGenerator, IdentityBytesFallBackToVolumeThenToAllOnes) {
-  fake_adapters none{};
+  fakes.adapters.adapters.clear();
   fake_profile profile{std::string("K3X")};
-  {
-    fake_volume volume(true, 0x1234ABCD);
-    EXPECT_EQ(text(get_peer_id_generator()->compose_peer_id()), "CDAB34122040K3X1");
-  }
-  fake_volume failing(false);
+  fakes.volume.serial = 0x1234ABCD;
+  EXPECT_EQ(text(get_peer_id_generator()->compose_peer_id()), "CDAB34122040K3X1");
+  fakes.volume.result = FALSE;
   EXPECT_EQ(text(get_peer_id_generator()->compose_peer_id()), "FFFFFFFFFFFFK3X1");
 }
 
 TEST_F(PeerIdGenerator, ProductCodeOfAnotherLengthGivesAllZeros) {
-  fake_adapters adapters{ethernet};
   for (const char* code : {"AB", "AB12", ""}) {
     SCOPED_TRACE(code);
     fake_profile profile{std::string(code)};
@@ -77,7 +76,6 @@ TEST_F(PeerIdGenerator, ReleaseCharacterCountsSignificantBits) {
       {256, 'B'},         {0x8000, 'I'}, {0x10000, 'J'}, {0x40000000, 'X'}, {0x80000000u, 'Y'},
       {0xFFFFFFFFu, 'Y'},
   };
-  fake_adapters adapters{ethernet};
   fake_profile profile{std::string("K3X")};
   peer_id_generator* generator = get_peer_id_generator();
   for (const row& r : rows) {
@@ -89,7 +87,6 @@ TEST_F(PeerIdGenerator, ReleaseCharacterCountsSignificantBits) {
 }
 
 TEST_F(PeerIdGenerator, StoredReleaseNumberIsUsedByOneCompositionOnly) {
-  fake_adapters adapters{ethernet};
   fake_profile profile{std::string("K3X")};
   peer_id_generator* generator = get_peer_id_generator();
   generator->set_release_id(200);
@@ -98,29 +95,26 @@ TEST_F(PeerIdGenerator, StoredReleaseNumberIsUsedByOneCompositionOnly) {
 }
 
 TEST_F(PeerIdGenerator, ComposingAfreshLeavesTheCachedIdentifier) {
-  fake_adapters adapters{ethernet};
   fake_profile profile{std::string("K3X")};
   peer_id_generator* generator = get_peer_id_generator();
-  EXPECT_EQ(fake_adapters::calls(), 1) << "the constructor composes once";
+  EXPECT_EQ(compositions(), 1) << "the constructor composes once";
   generator->set_release_id(0xFFFFFFFFu);
   EXPECT_EQ(text(generator->compose_peer_id()), "5E4D3C2B1A00K3XY");
-  EXPECT_EQ(fake_adapters::calls(), 2);
+  EXPECT_EQ(compositions(), 2);
   EXPECT_EQ(text(generator->cached_peer_id()), "5E4D3C2B1A00K3X1");
 }
 
 TEST_F(PeerIdGenerator, ReleaseThenGetCreatesAndComposesAgain) {
-  fake_adapters adapters{ethernet};
   fake_profile profile{std::string("K3X")};
   const std::string first = text(get_peer_id_generator()->cached_peer_id());
   release_peer_id_generator();
   EXPECT_EQ(g_peer_id_generator.load(), nullptr);
   const std::string second = text(get_peer_id_generator()->cached_peer_id());
-  EXPECT_EQ(fake_adapters::calls(), 2);
+  EXPECT_EQ(compositions(), 2);
   EXPECT_EQ(first, second);
 }
 
 TEST_F(PeerIdGenerator, ConcurrentFirstCallersShareOneGenerator) {
-  fake_adapters adapters{ethernet};
   fake_profile profile{std::string("K3X")};
   constexpr int thread_count = 16;
   std::atomic<int> ready{0};
@@ -134,12 +128,11 @@ TEST_F(PeerIdGenerator, ConcurrentFirstCallersShareOneGenerator) {
     });
   }
   for (auto& t : threads) t.join();
-  EXPECT_EQ(fake_adapters::calls(), 1) << "exactly one generator composed";
+  EXPECT_EQ(compositions(), 1) << "exactly one generator composed";
   for (int i = 0; i < thread_count; ++i) EXPECT_EQ(seen[i], seen[0]) << "thread " << i;
 }
 
 TEST_F(PeerIdGenerator, HeldReferenceOutlivesARelease) {
-  fake_adapters adapters{ethernet};
   fake_profile profile{std::string("K3X")};
   peer_id_generator_ref held = acquire_peer_id_generator();
   ASSERT_TRUE(held);
@@ -152,7 +145,6 @@ TEST_F(PeerIdGenerator, HeldReferenceOutlivesARelease) {
 // The host's release number applies when none was stored, and a failed read
 // counts as no release number.
 TEST_F(PeerIdGenerator, ReleaseNumberComesFromTheHostWhenNoneIsStored) {
-  fake_adapters adapters{ethernet};
   fake_profile profile{std::string("K3X")};
   struct row {
     HRESULT result;
@@ -183,13 +175,10 @@ DWORD WINAPI throwing_enumeration(PIP_ADAPTER_INFO, PULONG) {
 TEST_F(PeerIdGenerator, ThrowingConstructorLeavesNoGeneratorAndNoLockHeld) {
   fake_profile profile{std::string("K3X")};
   {
-    auto saved = platform::syscalls().GetAdaptersInfo;
-    platform::syscalls().GetAdaptersInfo = &throwing_enumeration;
+    test::scoped_syscall throwing(&platform::syscall_table::GetAdaptersInfo, &throwing_enumeration);
     EXPECT_THROW(get_peer_id_generator(), std::runtime_error);
-    platform::syscalls().GetAdaptersInfo = saved;
   }
   EXPECT_EQ(g_peer_id_generator.load(), nullptr);
-  fake_adapters adapters{ethernet};
   peer_id_generator* from_other_thread = nullptr;
   std::thread([&] { from_other_thread = get_peer_id_generator(); }).join();
   EXPECT_NE(from_other_thread, nullptr);
