@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
-targets=(idmint_cli idmint idmint-host hollin_ui)
+targets=(idmint_cli idmint idmint_host hollin_ui)
 
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs" --target "${targets[@]}" >/dev/null
