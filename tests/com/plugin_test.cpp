@@ -98,6 +98,20 @@ TEST_F(plugin_test, cached_identifier_ignores_later_setting_changes) {
   EXPECT_EQ(plugin->Uninitialize(), S_OK);
 }
 
+// The host's address patterns replace the built-in rules: one that matches
+// every address rejects every adapter, so the volume serial (with its two
+// fixed bytes 20 40) stands in.
+TEST_F(plugin_test, host_patterns_decide_the_identity_bytes) {
+  host.stat_data.values.set("filter_peerid", "filter_size", "1");
+  host.stat_data.values.set("filter_peerid", "filter0", "NNNNNNNNNNNN");
+  ASSERT_EQ(plugin->Initialize(&host), S_OK);
+  const std::string text = registered_peer_id();
+  ASSERT_TRUE(is_peer_id(text)) << text;
+  EXPECT_EQ(text.substr(8, 4), "2040") << text;
+  EXPECT_EQ(text.back(), 'A');
+  EXPECT_EQ(plugin->Uninitialize(), S_OK);
+}
+
 TEST_F(plugin_test, failed_host_reads_give_the_defaults) {
   const struct {
     const char* name;
