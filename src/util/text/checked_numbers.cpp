@@ -1,21 +1,13 @@
 #include "util/text/checked_numbers.h"
 
 #include "util/text/number_error.h"
+#include "util/text/c_locale_chars.h"
 
 #include <cstddef>
 
 namespace idmint {
 
 namespace {
-
-inline bool is_digit(char c) {
-  return static_cast<unsigned char>(c - '0') < 10u;
-}
-
-// White space as the C locale's isspace sees it.
-inline bool is_space(char c) {
-  return c == ' ' || static_cast<unsigned char>(c - '\t') < 5u;
-}
 
 // The decimal digits from p: their value, where they stop, and whether they
 // went past limit. Reading ends at the first digit that goes past it: every
@@ -32,10 +24,10 @@ inline digit_run read_digits(const char* p, const char* end, std::uint64_t limit
   // Nineteen significant digits always fit 64 bits; only later ones are checked.
   const char* const unchecked_end = end - p > 19 ? p + 19 : end;
   std::uint64_t value = 0;
-  for (; p != unchecked_end && is_digit(*p); ++p)
+  for (; p != unchecked_end && is_decimal_digit(*p); ++p)
     value = value * 10 + static_cast<unsigned>(*p - '0');
   if (value > limit) return {value, p, true};
-  for (; p != end && is_digit(*p); ++p) {
+  for (; p != end && is_decimal_digit(*p); ++p) {
     const unsigned d = static_cast<unsigned>(*p - '0');
     if (value > (limit - d) / 10) return {value, p, true};
     value = value * 10 + d;
@@ -109,8 +101,8 @@ inline const char* skip_strto_prefix(const narrow_string& text, bool& negative) 
   const char* p = text.data();
   const char* const end = p + text.size();
   negative = false;
-  if (is_digit(*p)) return p;
-  while (p != end && is_space(*p)) ++p;
+  if (is_decimal_digit(*p)) return p;
+  while (p != end && is_c_space(*p)) ++p;
   if (p != end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;

@@ -1,22 +1,14 @@
 #include "util/text/lenient_numbers.h"
+#include "util/text/c_locale_chars.h"
 
 namespace idmint {
 
 namespace {
 
-inline bool is_digit(char c) {
-  return static_cast<unsigned char>(c - '0') < 10u;
-}
-
-// White space as the C locale's isspace sees it.
-inline bool is_space(char c) {
-  return c == ' ' || static_cast<unsigned char>(c - '\t') < 5u;
-}
-
 // atol-style reading, saturating at max_positive (after a
 // minus, one more). The terminating zero byte stops every loop.
 std::int64_t read_lenient(const char* p, std::uint64_t max_positive) {
-  while (is_space(*p)) ++p;
+  while (is_c_space(*p)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') {
     negative = *p == '-';
@@ -24,7 +16,7 @@ std::int64_t read_lenient(const char* p, std::uint64_t max_positive) {
   }
   const std::uint64_t limit = negative ? max_positive + 1 : max_positive;
   std::uint64_t magnitude = 0;
-  for (; is_digit(*p); ++p) {
+  for (; is_decimal_digit(*p); ++p) {
     const unsigned d = static_cast<unsigned>(*p - '0');
     magnitude = magnitude > (limit - d) / 10 ? limit : magnitude * 10 + d;
   }
