@@ -1,9 +1,7 @@
 #include "util/text/base64.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 namespace idmint {
 
@@ -29,20 +27,25 @@ constexpr digit_pairs make_digit_pairs() {
 
 constexpr digit_pairs pair_table = make_digit_pairs();
 
-// Each character's digit value already shifted into its place of the 24-bit
-// group, one table per place. The pad carries a flag bit above the group;
-// characters outside the alphabet read as 0.
+// Each character's contribution to the three bytes of its group, one table
+// per place: byte k of the group in bits 8k to 8k+7, so the bytes come out by
+// shifts, and on little-endian machines by one store. The pad carries a flag
+// in the top byte and no bits; characters outside the alphabet read as 0.
 constexpr std::uint32_t pad_flag = 1u << 24;
 
 struct place_tables {
   std::uint32_t place[4][256];
 };
 
+constexpr std::uint32_t in_byte_order(std::uint32_t group) {
+  return (group >> 16) | (group & 0xFF00) | ((group & 0xFF) << 16);
+}
+
 constexpr place_tables make_place_tables() {
   place_tables tables{};
   for (int k = 0; k < 4; ++k) {
     for (std::uint32_t v = 0; v < 64; ++v) {
-      tables.place[k][static_cast<unsigned char>(alphabet[v])] = v << (18 - 6 * k);
+      tables.place[k][static_cast<unsigned char>(alphabet[v])] = in_byte_order(v << (18 - 6 * k));
     }
     tables.place[k][static_cast<unsigned char>(pad)] = pad_flag;
   }
@@ -51,7 +54,13 @@ constexpr place_tables make_place_tables() {
 
 constexpr place_tables decode_table = make_place_tables();
 
-inline std::uint32_t group_bits(const unsigned char* in) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool little_endian = true;
+#else
+constexpr bool little_endian = false;
+#endif
+
+inline std::uint32_t group_bytes(const unsigned char* in) {
   return decode_table.place[0][in[0]] | decode_table.place[1][in[1]] |
          decode_table.place[2][in[2]] | decode_table.place[3][in[3]];
 }
@@ -74,17 +83,28 @@ std::size_t count_pads(const char* text, std::size_t groups) {
   return count;
 }
 
-// One group that holds a pad or whose bytes may fall past the result: each
-// byte is kept only when it is computed and lies inside the result.
-void decode_group_checked(const unsigned char* in, std::size_t at, char* out, std::size_t size) {
-  const bool pad1 = in[1] == pad, pad2 = in[2] == pad, pad3 = in[3] == pad;
-  std::uint32_t v = 0;
-  for (int k = 0; k < 4; ++k) {
-    if (in[k] != pad) v |= decode_table.place[k][in[k]];
+// One group, keeping each byte that is computed and lies inside the result.
+// A pad adds no bits, so the group's other characters give the bytes.
+inline void decode_group_checked(const unsigned char* in, std::size_t at, char* out,
+                                 std::size_t size) {
+  const std::uint32_t v = group_bytes(in);
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (in[k + 1] != pad && at + k < size) out[at + k] = static_cast<char>(v >> (8 * k));
   }
-  if (!pad1 && at < size) out[at] = static_cast<char>(v >> 16);
-  if (!pad2 && at + 1 < size) out[at + 1] = static_cast<char>(v >> 8);
-  if (!pad3 && at + 2 < size) out[at + 2] = static_cast<char>(v);
+}
+
+// Any text: the pads of every group count, and each byte is kept only when
+// it is computed and lies inside the result.
+narrow_string decode_general(const narrow_string& text) {
+  const std::size_t n = text.size();
+  const std::size_t groups = n / 4;
+  const std::size_t size = groups * 3 + n % 4 * 3 / 4 - count_pads(text.data(), groups);
+  narrow_string bytes(size, '\0');
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t g = 0; g < groups; ++g, in += 4) {
+    decode_group_checked(in, g * 3, &bytes[0], size);
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -93,9 +113,9 @@ narrow_string base64_encode(const narrow_string& bytes) {
   const std::size_t n = bytes.size();
   const std::size_t groups = n / 3;
   const std::size_t tail = n % 3;
-  narrow_string text;
-  if (groups + 1 > text.max_size() / 4) throw std::length_error("base64_encode");
-  text.resize((groups + (tail != 0 ? 1 : 0)) * 4);
+  // n is at most max_size(), about half the address space, so this cannot wrap.
+  narrow_string text((n + 2) / 3 * 4, '\0');
+  if (n == 0) return text;
 
   const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
   char* out = &text[0];
@@ -116,26 +136,58 @@ narrow_string base64_encode(const narrow_string& bytes) {
 narrow_string base64_decode(const narrow_string& text) {
   const std::size_t n = text.size();
   const std::size_t groups = n / 4;
-  const std::size_t size = groups * 3 + (n % 4) * 3 / 4 - count_pads(text.data(), groups);
-  narrow_string bytes(size, '\0');
-  if (size == 0) return bytes;
-
+  const std::size_t tail = n % 4 * 3 / 4;
+  // First as if pads stood only in the last group, as in well-formed text;
+  // a pad met earlier sends the text to the general path. The result is
+  // sized from the length alone and cut to the last group's pads at the end.
+  const std::size_t full = groups * 3 + tail;
+  narrow_string bytes(full, '\0');  // the one object returned, built in place
+  if (groups == 0) return bytes;
   const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* last = in + 4 * (groups - 1);
+  const std::size_t last_pads = (last[1] == pad) + (last[2] == pad) + (last[3] == pad);
+  const std::size_t size = groups * 3 + tail - last_pads;
   char* out = &bytes[0];
-  // Groups whose three bytes all lie inside the result.
-  const std::size_t inside = size / 3 < groups ? size / 3 : groups;
+
+  // The bulk: every group but the last, two at a time where an eight-byte
+  // store fits. Its two extra bytes are zero and lie inside the zero-filled
+  // full length; they are either written again or cut off.
+  const std::size_t bulk = groups - 1;
+  std::uint32_t flags = 0;
   std::size_t g = 0;
-  for (; g < inside; ++g, in += 4) {
-    const std::uint32_t v = group_bits(in);
-    if ((v & pad_flag) != 0) {
-      decode_group_checked(in, g * 3, out, size);
-      continue;
+  if (little_endian) {
+    for (; g + 2 <= bulk && 3 * g + 8 <= full; g += 2, in += 8, out += 6) {
+      const std::uint32_t v0 = group_bytes(in);
+      const std::uint32_t v1 = group_bytes(in + 4);
+      flags |= v0 | v1;
+      const std::uint64_t both = v0 | (std::uint64_t{v1} << 24);
+      std::memcpy(out, &both, 8);
     }
-    out[g * 3] = static_cast<char>(v >> 16);
-    out[g * 3 + 1] = static_cast<char>(v >> 8);
-    out[g * 3 + 2] = static_cast<char>(v);
   }
-  for (; g < groups; ++g, in += 4) decode_group_checked(in, g * 3, out, size);
+  for (; g < bulk; ++g, in += 4, out += 3) {
+    const std::uint32_t v = group_bytes(in);
+    flags |= v;
+    out[0] = static_cast<char>(v);
+    out[1] = static_cast<char>(v >> 8);
+    out[2] = static_cast<char>(v >> 16);
+  }
+  if ((flags & pad_flag) != 0) {
+    bytes = decode_general(text);
+    return bytes;
+  }
+  // The last group: one or two pads that end it, as in well-formed text,
+  // drop its last bytes; other pads go by the general rule.
+  const std::uint32_t v = group_bytes(in);
+  const bool padded_end = last_pads == 0 || (last_pads == 1 && in[3] == pad) ||
+                          (last_pads == 2 && in[2] == pad && in[3] == pad);
+  if (padded_end) {
+    out[0] = static_cast<char>(v);
+    if (last_pads < 2) out[1] = static_cast<char>(v >> 8);
+    if (last_pads < 1) out[2] = static_cast<char>(v >> 16);
+  } else {
+    decode_group_checked(in, bulk * 3, &bytes[0], size);
+  }
+  bytes.resize(size);
   return bytes;
 }
 

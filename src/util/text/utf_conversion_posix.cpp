@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 // A transcoder of our own that gives what the Windows conversions give,
 // ill-formed input included (see the header). Both directions rely on the
@@ -15,6 +14,7 @@ namespace {
 
 constexpr char16_t replacement = 0xFFFD;
 constexpr std::uint64_t high_bits8 = 0x8080808080808080ull;
+constexpr std::ptrdiff_t stretch_bytes = 2048;
 
 inline bool is_continuation(unsigned char b) {
   return (b & 0xC0) == 0x80;
@@ -82,11 +82,70 @@ inline std::size_t decode_sequence(const unsigned char* s, char16_t*& out) {
   return 1;
 }
 
-inline char* put_three(char* out, unsigned u) {
-  out[0] = static_cast<char>(0xE0 | (u >> 12));
-  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (u & 0x3F));
-  return out + 3;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool little_endian = true;
+#else
+constexpr bool little_endian = false;
+#endif
+
+// Writes the four bytes of `bytes`, the first in its low eight bits.
+inline void store4(char* out, std::uint32_t bytes) {
+  if (little_endian) {
+    std::memcpy(out, &bytes, 4);
+  } else {
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(bytes >> (8 * k));
+  }
+}
+
+inline std::uint32_t three_bytes(unsigned u) {
+  return (0xE0 | (u >> 12)) | ((0x80 | ((u >> 6) & 0x3F)) << 8) | ((0x80 | (u & 0x3F)) << 16);
+}
+
+constexpr std::size_t chunk_bytes = 2048;
+
+// ASCII other than the terminating zero.
+inline bool is_ascii_char(unsigned u) {
+  return u - 1u < 0x7Fu;
+}
+
+// Converts units from `in` until the terminator (true) or until `out` has
+// reached `limit` (false); one character writes at most four bytes past it.
+inline bool convert_utf16(const wide_char*& in, char*& out, const char* limit) {
+  // A leading run of ASCII, four at a time. Each unit is read only after the
+  // one before it was found not to be the terminator.
+  while (limit - out >= 4 && is_ascii_char(in[0]) && is_ascii_char(in[1]) && is_ascii_char(in[2]) &&
+         is_ascii_char(in[3])) {
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(in[k]);
+    in += 4;
+    out += 4;
+  }
+  // Then one character at a time: mixed text would mispredict the attempt.
+  while (out < limit) {
+    const unsigned u = *in;
+    if (is_ascii_char(u)) {
+      *out++ = static_cast<char>(u);
+      ++in;
+      continue;
+    }
+    if (u == 0) return true;
+    ++in;
+    if (u < 0x800) {
+      store4(out, (0xC0 | (u >> 6)) | ((0x80 | (u & 0x3F)) << 8));
+      out += 2;
+    } else if (!is_surrogate(static_cast<char16_t>(u))) {
+      store4(out, three_bytes(u));
+      out += 3;
+    } else if (is_high_surrogate(static_cast<char16_t>(u)) && is_low_surrogate(*in)) {
+      const std::uint32_t cp = 0x10000u + ((u & 0x3FFu) << 10) + (*in++ & 0x3FFu);
+      store4(out, (0xF0 | (cp >> 18)) | ((0x80 | ((cp >> 12) & 0x3F)) << 8) |
+                      ((0x80 | ((cp >> 6) & 0x3F)) << 16) | ((0x80 | (cp & 0x3F)) << 24));
+      out += 4;
+    } else {
+      store4(out, three_bytes(replacement));
+      out += 3;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -103,71 +162,40 @@ wide_string utf8_to_utf16(const char* text) {
   char16_t* const first = &result[0];
   char16_t* out = first;
   while (s < end) {
-    if (*s < 0x80) {
-      if (end - s >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s, 8);
-        if ((word & high_bits8) == 0) {
-          for (int i = 0; i < 8; ++i) out[i] = s[i];
-          s += 8;
-          out += 8;
-          continue;
-        }
-      }
-      *out++ = *s++;
-      continue;
+    // Each stretch starts with its leading ASCII eight bytes at a time, then
+    // goes one character at a time: mixed text would mispredict the attempt.
+    const unsigned char* const stretch_end = end - s > stretch_bytes ? s + stretch_bytes : end;
+    std::uint64_t word;
+    while (stretch_end - s >= 8 && (std::memcpy(&word, s, 8), (word & high_bits8) == 0)) {
+      for (int i = 0; i < 8; ++i) out[i] = s[i];
+      s += 8;
+      out += 8;
     }
-    s += decode_sequence(s, out);
+    while (s < stretch_end) {
+      if (*s < 0x80) {
+        *out++ = *s++;
+      } else {
+        s += decode_sequence(s, out);
+      }
+    }
   }
   result.resize(static_cast<std::size_t>(out - first));
   return result;
 }
 
 narrow_string utf16_to_utf8(const wide_char* text) {
-  if (text == nullptr) return {};
-  const std::size_t length = std::char_traits<wide_char>::length(text);
-
-  // Exact size first: one byte per unit, one more from U+0080, one more
-  // from U+0800; a surrogate pair takes four bytes for its two units, an
-  // unpaired surrogate the three of U+FFFD.
-  std::size_t extra = 0;
-  std::size_t pairs = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    const char16_t u = text[i];
-    extra += (u >= 0x80) + (u >= 0x800);
-    pairs += static_cast<std::size_t>(is_high_surrogate(u)) & is_low_surrogate(text[i + 1]);
+  narrow_string result;  // the one object returned, built in place
+  if (text == nullptr) return result;
+  // One pass: the text's length is not known ahead, so it is converted in
+  // chunks into a small buffer, with room for one more character past its
+  // limit, and appended.
+  char chunk[chunk_bytes + 4];
+  for (;;) {
+    char* out = chunk;
+    const bool done = convert_utf16(text, out, chunk + chunk_bytes);
+    result.append(chunk, static_cast<std::size_t>(out - chunk));
+    if (done) return result;
   }
-  narrow_string result(length + extra - 2 * pairs, '\0');
-  if (result.empty()) return result;
-
-  char* out = &result[0];
-  if (extra == 0) {
-    for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<char>(text[i]);
-    return result;
-  }
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned u = text[i];
-    if (u < 0x80) {
-      *out++ = static_cast<char>(u);
-    } else if (u < 0x800) {
-      out[0] = static_cast<char>(0xC0 | (u >> 6));
-      out[1] = static_cast<char>(0x80 | (u & 0x3F));
-      out += 2;
-    } else if (!is_surrogate(static_cast<char16_t>(u))) {
-      out = put_three(out, u);
-    } else if (is_high_surrogate(static_cast<char16_t>(u)) && is_low_surrogate(text[i + 1])) {
-      const std::uint32_t cp = 0x10000u + ((u & 0x3FFu) << 10) + (text[i + 1] & 0x3FFu);
-      out[0] = static_cast<char>(0xF0 | (cp >> 18));
-      out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-      out += 4;
-      ++i;
-    } else {
-      out = put_three(out, replacement);
-    }
-  }
-  return result;
 }
 
 }  // namespace idmint

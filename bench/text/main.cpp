@@ -1,0 +1,26 @@
+// text_bench: Base64 and the UTF conversions against their anchors in one
+// run, then the table of ratios.
+#include "support/ratio_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+namespace idmint::bench {
+void register_base64_benchmarks();
+void register_utf_benchmarks();
+}  // namespace idmint::bench
+
+int main(int argc, char** argv) {
+  idmint::bench::register_base64_benchmarks();
+  idmint::bench::register_utf_benchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  idmint::bench::ratio_reporter reporter;
+  // Base64 at least as fast as its fastest anchor at every size; the UTF
+  // conversions faster than ICU and utfcpp on every text.
+  reporter.add_goal("base64", "", 1.0);
+  reporter.add_goal("utf", "", 1.0);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,131 @@
+// UTF-8 <-> UTF-16 of zero-terminated text: ours against ICU
+// (u_strFromUTF8 / u_strToUTF8) and utfcpp, every call producing an owned
+// string of the module's string types (see anchors.h). Texts of 8 and 64
+// characters and of 64 KiB of UTF-8, plain ASCII and mixed (Latin, Greek,
+// Japanese and emoji: one to four bytes per character).
+#include "util/text/utf_conversion.h"
+
+#include "anchors.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace idmint::bench {
+
+namespace {
+
+struct sample {
+  narrow_string utf8;
+  wide_string utf16;
+};
+
+void append_utf8(narrow_string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void append_utf16(wide_string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<wide_char>(cp);
+  } else {
+    out += static_cast<wide_char>(0xD800 + ((cp - 0x10000) >> 10));
+    out += static_cast<wide_char>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+  }
+}
+
+// `characters` code points, or as many as fill `bytes` of UTF-8.
+sample make_sample(std::u32string_view pattern, std::size_t characters, std::size_t bytes) {
+  sample s;
+  for (std::size_t i = 0; s.utf8.size() < bytes && i < characters; ++i) {
+    const char32_t cp = pattern[i % pattern.size()];
+    append_utf8(s.utf8, cp);
+    append_utf16(s.utf16, cp);
+  }
+  return s;
+}
+
+constexpr std::u32string_view ascii_pattern =
+    U"The quick brown fox jumps over the lazy dog, 0123456789. ";
+constexpr std::u32string_view mixed_pattern =
+    U"Gr\u00FC\u00DFe, \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u65E5\u672C\u8A9E "
+    U"\U0001F600 caf\u00E9 ";
+
+using to_utf16 = wide_string (*)(const char*);
+using to_utf8 = narrow_string (*)(const wide_char*);
+
+void run_to_utf16(benchmark::State& state, to_utf16 convert, const sample* s) {
+  for (auto _ : state) {
+    wide_string out = convert(s->utf8.c_str());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s->utf8.size()));
+}
+
+void run_to_utf8(benchmark::State& state, to_utf8 convert, const sample* s) {
+  for (auto _ : state) {
+    narrow_string out = convert(s->utf16.c_str());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s->utf8.size()));
+}
+
+}  // namespace
+
+void register_utf_benchmarks() {
+  struct named_sample {
+    const char* name;
+    sample text;
+  };
+  static const named_sample samples[] = {
+      {"ascii_8", make_sample(ascii_pattern, 8, SIZE_MAX)},
+      {"ascii_64", make_sample(ascii_pattern, 64, SIZE_MAX)},
+      {"ascii_64KiB", make_sample(ascii_pattern, SIZE_MAX, 65536)},
+      {"mixed_8", make_sample(mixed_pattern, 8, SIZE_MAX)},
+      {"mixed_64", make_sample(mixed_pattern, 64, SIZE_MAX)},
+      {"mixed_64KiB", make_sample(mixed_pattern, SIZE_MAX, 65536)},
+  };
+  const struct {
+    const char* name;
+    to_utf16 utf16;
+    to_utf8 utf8;
+  } converters[] = {
+      {"idmint", utf8_to_utf16, utf16_to_utf8},
+      {"icu", icu_to_utf16, icu_to_utf8},
+      {"utfcpp", utfcpp_to_utf16, utfcpp_to_utf8},
+  };
+  for (const named_sample& s : samples) {
+    for (const auto& c : converters) {
+      if (c.utf16(s.text.utf8.c_str()) != s.text.utf16 ||
+          c.utf8(s.text.utf16.c_str()) != s.text.utf8) {
+        std::abort();
+      }
+    }
+    for (const auto& c : converters) {
+      const std::string name = std::string("utf8_to_utf16/") + s.name + "/" + c.name;
+      benchmark::RegisterBenchmark(name.c_str(), run_to_utf16, c.utf16, &s.text);
+    }
+    for (const auto& c : converters) {
+      const std::string name = std::string("utf16_to_utf8/") + s.name + "/" + c.name;
+      benchmark::RegisterBenchmark(name.c_str(), run_to_utf8, c.utf8, &s.text);
+    }
+  }
+}
+
+}  // namespace idmint::bench

@@ -1,0 +1,194 @@
+#include "util/text/utf_conversion.h"
+
+#include "util/text/ascii_case.h"
+#include "util/text_test_support.h"
+#include "util/utf_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace idmint {
+namespace {
+
+using namespace std::string_view_literals;
+using test::hex_bytes;
+using test::hex_units;
+using test::view_of;
+using test::wide_of;
+
+struct text_row {
+  std::string_view utf8;
+  std::u16string_view utf16;
+};
+
+// Well-formed text converts exactly both ways: the edges of each sequence
+// length, surrogate pairs, a byte order mark kept as a character, and ASCII
+// runs long enough to cross the eight-byte steps.
+const text_row well_formed_rows[] = {
+    {""sv, u""sv},
+    {"a"sv, u"a"sv},
+    {"\x7F"sv, u"\x007F"sv},
+    {"\xC2\x80"sv, u"\x0080"sv},
+    {"\xC3\xA9"sv, u"\x00E9"sv},
+    {"\xDF\xBF"sv, u"\x07FF"sv},
+    {"\xE0\xA0\x80"sv, u"\x0800"sv},
+    {"\xE2\x82\xAC"sv, u"\x20AC"sv},  // three bytes, one unit
+    {"\xED\x9F\xBF"sv, u"\xD7FF"sv},
+    {"\xEE\x80\x80"sv, u"\xE000"sv},
+    {"\xEF\xBB\xBF"
+     "a"sv,
+     u"\xFEFF"
+     "a"sv},
+    {"\xEF\xBF\xBF"sv, u"\xFFFF"sv},
+    {"\xF0\x90\x80\x80"sv, u"\xD800\xDC00"sv},
+    {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+    {"\xF4\x8F\xBF\xBF"sv, u"\xDBFF\xDFFF"sv},
+    {"0123456789abcdefg\xC3\xA9"
+     "012345678"sv,
+     u"0123456789abcdefg\x00E9"
+     "012345678"sv},
+    {"abcdefgh\xF0\x9F\x98\x80"
+     "abcdefgh\xE2\x82\xAC"sv,
+     u"abcdefgh\xD83D\xDE00"
+     "abcdefgh\x20AC"sv},
+};
+
+TEST(UtfConversion, WellFormedTextConvertsBothWays) {
+  for (std::size_t i = 0; i < std::size(well_formed_rows); ++i) {
+    const text_row& row = well_formed_rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_bytes(row.utf8));
+    const std::string utf8(row.utf8);
+    EXPECT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(row.utf16));
+    EXPECT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(row.utf16).c_str()))), hex_bytes(row.utf8));
+  }
+}
+
+// What the system conversion gives for ill-formed UTF-8 (checked under the
+// Windows target): each piece that cannot be completed becomes one U+FFFD;
+// a second byte that makes a sequence overlong, a surrogate or too large is
+// part of that piece.
+const text_row ill_formed_utf8_rows[] = {
+    {"a\x80z"sv, u"a\xFFFDz"sv},  // lone continuation
+    {"a\xBFz"sv, u"a\xFFFDz"sv},
+    {"a\x80\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFDz"sv},
+    {"a\xC2\x80\x80z"sv, u"a\x0080\xFFFDz"sv},
+    {"a\xC0\x80z"sv, u"a\xFFFD\xFFFDz"sv},  // overlong two-byte forms
+    {"a\xC1\xBFz"sv, u"a\xFFFD\xFFFDz"sv},
+    {"a\xE0\x80\x80z"sv, u"a\xFFFD\xFFFDz"sv},  // overlong three-byte forms
+    {"a\xE0\x9F\xBFz"sv, u"a\xFFFD\xFFFDz"sv},
+    {"\xE0\x80z"sv, u"\xFFFDz"sv},
+    {"a\xED\xA0\x80z"sv, u"a\xFFFD\xFFFDz"sv},  // encoded surrogates
+    {"a\xED\xBF\xBFz"sv, u"a\xFFFD\xFFFDz"sv},
+    {"\xED\xA0z"sv, u"\xFFFDz"sv},
+    {"a\xF0\x80\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFDz"sv},  // overlong four-byte forms
+    {"a\xF0\x8F\xBF\xBFz"sv, u"a\xFFFD\xFFFD\xFFFDz"sv},
+    {"\xF0\x80\x80z"sv, u"\xFFFD\xFFFDz"sv},
+    {"\xF0\x8Fz"sv, u"\xFFFDz"sv},
+    {"a\xF4\x90\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFDz"sv},  // above U+10FFFF
+    {"\xF4\x90z"sv, u"\xFFFDz"sv},
+    {"a\xF5\x80\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFD\xFFFDz"sv},  // bytes that start nothing
+    {"a\xF8\x88\x80\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFD\xFFFD\xFFFDz"sv},
+    {"a\xFEz"sv, u"a\xFFFDz"sv},
+    {"a\xFFz"sv, u"a\xFFFDz"sv},
+    {"\xC0z"sv, u"\xFFFDz"sv},
+    {"\xF5z"sv, u"\xFFFDz"sv},
+    {"a\xE2\x82z"sv, u"a\xFFFDz"sv},  // truncated sequences
+    {"a\xE2z"sv, u"a\xFFFDz"sv},
+    {"a\xF0\x9F\x98z"sv, u"a\xFFFDz"sv},
+    {"a\xF0\x9Fz"sv, u"a\xFFFDz"sv},
+    {"a\xE2\x82"sv, u"a\xFFFD"sv},  // truncated by the end
+    {"a\xF0\x9F\x98"sv, u"a\xFFFD"sv},
+    {"a\xC3"sv, u"a\xFFFD"sv},
+    {"a\xC3\xC3\xA9z"sv, u"a\xFFFD\x00E9z"sv},  // cut by a new start
+    {"a\xE2\xC3\xA9z"sv, u"a\xFFFD\x00E9z"sv},
+    {"\xF1\x80\x80\xE1\x80\xC0z"sv, u"\xFFFD\xFFFD\xFFFDz"sv},
+    {"\xF4\x80\x80\xC0"sv, u"\xFFFD\xFFFD"sv},
+    {"\xE1\x80\xE1\x80\x80"sv, u"\xFFFD\x1000"sv},
+    {"0123456789abcdef\x80"
+     "0123456789abcdef"sv,
+     u"0123456789abcdef\xFFFD"
+     "0123456789abcdef"sv},
+};
+
+TEST(UtfConversion, IllFormedUtf8GivesWhatTheSystemGives) {
+  for (std::size_t i = 0; i < std::size(ill_formed_utf8_rows); ++i) {
+    const text_row& row = ill_formed_utf8_rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_bytes(row.utf8));
+    const std::string utf8(row.utf8);
+    EXPECT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(row.utf16));
+  }
+}
+
+// Each unpaired surrogate becomes the three bytes of U+FFFD; a pair after an
+// unpaired high surrogate still converts. Noncharacters are ordinary.
+const text_row ill_formed_utf16_rows[] = {
+    {"a\xEF\xBF\xBDz"sv, u"a\xD800z"sv},
+    {"a\xEF\xBF\xBDz"sv, u"a\xDC00z"sv},
+    {"a\xEF\xBF\xBD\xEF\xBF\xBDz"sv, u"a\xDC00\xD800z"sv},
+    {"a\xEF\xBF\xBD"sv, u"a\xDBFF"sv},
+    {"\xEF\xBF\xBD\xF0\x90\x80\x80"sv, u"\xD800\xD800\xDC00"sv},
+    {"\xF0\x90\x80\x80\xEF\xBF\xBD"sv, u"\xD800\xDC00\xDC00"sv},
+    {"\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90"sv, u"\xFFFF\xFFFE\xFDD0"sv},
+};
+
+TEST(UtfConversion, UnpairedSurrogatesGiveTheReplacementCharacter) {
+  for (std::size_t i = 0; i < std::size(ill_formed_utf16_rows); ++i) {
+    const text_row& row = ill_formed_utf16_rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_units(row.utf16));
+    EXPECT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(row.utf16).c_str()))), hex_bytes(row.utf8));
+  }
+}
+
+TEST(UtfConversion, NullAndEmptyTextGiveEmptyResults) {
+  EXPECT_TRUE(utf16_to_utf8(nullptr).empty());
+  EXPECT_TRUE(utf8_to_utf16(nullptr).empty());
+  const wide_char empty_wide[] = {0};
+  EXPECT_TRUE(utf16_to_utf8(empty_wide).empty());
+  EXPECT_TRUE(utf8_to_utf16("").empty());
+}
+
+TEST(UtfConversion, TextEndsAtItsFirstZero) {
+  EXPECT_EQ(hex_units(utf8_to_utf16("ab\0cd")), "0061 0062");
+  const wide_string wide = wide_of(u"\x00E9\0x"sv);
+  EXPECT_EQ(hex_bytes(view_of(utf16_to_utf8(wide.c_str()))), "C3 A9");
+}
+
+// A long text of every sequence length, and every unit count around the
+// eight-unit steps, survive both conversions.
+TEST(UtfConversion, LongMixedTextRoundTrips) {
+  const std::u16string_view pieces[] = {u"a"sv,   u"\x00E9"sv, u"\x20AC"sv,  u"\xD83D\xDE00"sv,
+                                        u"xyz"sv, u"\xFFFF"sv, u"01234567"sv};
+  std::u16string text;
+  for (std::size_t i = 0; text.size() < 70000; ++i) {
+    text += pieces[(i * 7 + i / 5) % std::size(pieces)];
+    if (text.size() < 200) {
+      const wide_string wide = wide_of(text);
+      const narrow_string utf8 = utf16_to_utf8(wide.c_str());
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(text)) << "units " << text.size();
+    }
+  }
+  const wide_string wide = wide_of(text);
+  const narrow_string utf8 = utf16_to_utf8(wide.c_str());
+  EXPECT_TRUE(utf8_to_utf16(utf8.c_str()) == wide);
+}
+
+// The ASCII case helpers change only ASCII letters, so UTF-8 text keeps every
+// multi-byte character through them.
+TEST(UtfConversion, AsciiCaseMappingKeepsUtf8Characters) {
+  const wide_string wide = wide_of(
+      u"Stra\x00DF"
+      "e \x20AC \xD83D\xDE00 \x00E9t\x00E9"sv);
+  const narrow_string upper = to_upper_ascii(utf16_to_utf8(wide.c_str()));
+  EXPECT_EQ(hex_units(utf8_to_utf16(upper.c_str())),
+            hex_units(u"STRA\x00DF"
+                      "E \x20AC \xD83D\xDE00 \x00E9T\x00E9"sv));
+  const narrow_string lower = to_lower_ascii(upper);
+  EXPECT_EQ(hex_units(utf8_to_utf16(lower.c_str())),
+            hex_units(u"stra\x00DF"
+                      "e \x20AC \xD83D\xDE00 \x00E9t\x00E9"sv));
+}
+
+}  // namespace
+}  // namespace idmint
