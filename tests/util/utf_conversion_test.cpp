@@ -174,6 +174,41 @@ TEST(UtfConversion, LongMixedTextRoundTrips) {
   EXPECT_TRUE(utf8_to_utf16(utf8.c_str()) == wide);
 }
 
+// Sequences, whole and broken, at every place around the steps in which long
+// texts are taken (2 KiB and 4 KiB into the text), preceded by ASCII runs.
+TEST(UtfConversion, SequencesAcrossLongTextStepsConvert) {
+  const text_row pieces[] = {
+      {"\xE2\x82\xAC"sv, u"\x20AC"sv},       {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xC3\xA9"sv, u"\x00E9"sv},           {"\xF0\x9F\x98"sv, u"\xFFFD"sv},
+      {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
+  };
+  for (std::size_t before : {2036u, 4084u}) {
+    for (std::size_t shift = 0; shift < 14; ++shift) {
+      for (std::size_t p = 0; p < std::size(pieces); ++p) {
+        SCOPED_TRACE(testing::Message() << "piece " << p << " after " << before + shift);
+        std::string utf8(before + shift, 'a');
+        std::u16string utf16(before + shift, u'a');
+        utf8 += pieces[p].utf8;
+        utf16 += pieces[p].utf16;
+        utf8 += "zz";
+        utf16 += u"zz";
+        EXPECT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16));
+        if (p < 3) {
+          const wide_string wide = wide_of(utf16);
+          EXPECT_EQ(view_of(utf16_to_utf8(wide.c_str())), utf8);
+        }
+      }
+      // An unpaired surrogate, and a pair, split from the text around them.
+      std::u16string utf16(before + shift, u'a');
+      utf16 += u"\xD800\xD83D\xDE00\xDC00z"sv;
+      std::string utf8(before + shift, 'a');
+      utf8 += "\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBDz";
+      const wide_string wide = wide_of(utf16);
+      EXPECT_EQ(view_of(utf16_to_utf8(wide.c_str())), utf8) << "after " << before + shift;
+    }
+  }
+}
+
 // The ASCII case helpers change only ASCII letters, so UTF-8 text keeps every
 // multi-byte character through them.
 TEST(UtfConversion, AsciiCaseMappingKeepsUtf8Characters) {
