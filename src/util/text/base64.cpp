@@ -156,13 +156,17 @@ narrow_string base64_decode(const narrow_string& text) {
   std::uint32_t flags = 0;
   std::size_t g = 0;
   if (little_endian) {
-    for (; g + 2 <= bulk && 3 * g + 8 <= full; g += 2, in += 8, out += 6) {
+    // Pairs i with 6i + 8 <= full.
+    const std::size_t fit = full >= 8 ? (full - 8) / 6 + 1 : 0;
+    const std::size_t pairs = bulk / 2 < fit ? bulk / 2 : fit;
+    for (const unsigned char* const stop = in + 8 * pairs; in != stop; in += 8, out += 6) {
       const std::uint32_t v0 = group_bytes(in);
       const std::uint32_t v1 = group_bytes(in + 4);
       flags |= v0 | v1;
       const std::uint64_t both = v0 | (std::uint64_t{v1} << 24);
       std::memcpy(out, &both, 8);
     }
+    g = 2 * pairs;
   }
   for (; g < bulk; ++g, in += 4, out += 3) {
     const std::uint32_t v = group_bytes(in);
