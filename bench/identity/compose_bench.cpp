@@ -79,8 +79,12 @@ void BM_platform_calls(benchmark::State& state) {
 }  // namespace
 
 void register_compose_benchmarks() {
-  benchmark::RegisterBenchmark("compose_peer_id/platform_calls", BM_platform_calls);
-  benchmark::RegisterBenchmark("compose_peer_id/idmint", BM_compose);
+  // File system calls vary from run to run by a few percent, more than the
+  // 1% this measures: many long repetitions, judged by the fastest of each.
+  benchmark::RegisterBenchmark("compose_peer_id/platform_calls", BM_platform_calls)
+      ->MinTime(0.5)
+      ->Repetitions(9);
+  benchmark::RegisterBenchmark("compose_peer_id/idmint", BM_compose)->MinTime(0.5)->Repetitions(9);
 }
 
 }  // namespace idmint::bench

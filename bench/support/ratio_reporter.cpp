@@ -19,7 +19,8 @@ const ratio_reporter::goal* ratio_reporter::goal_of(const std::string& name) con
 void ratio_reporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-    const std::string name = run.benchmark_name();
+    // The registered name, without the suffixes of per-benchmark settings.
+    const std::string name = run.run_name.function_name;
     const std::size_t slash = name.rfind('/');
     if (slash == std::string::npos) continue;
     auto& impls = times_[name.substr(0, slash)];
