@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-
 extern "C" {
 
 // A block of at least size bytes (a size of 0 included), or null when the

@@ -24,8 +24,7 @@ class setting {
   std::int32_t read_int(const narrow_string& section, const narrow_string& key) const;
   narrow_string read_string(const narrow_string& section, const narrow_string& key,
                             const narrow_string& default_text) const;
-  bool read_bool(const narrow_string& section, const narrow_string& key,
-                 bool default_value) const;
+  bool read_bool(const narrow_string& section, const narrow_string& key, bool default_value) const;
 
   // Section "env".
   std::int32_t get_product_release_id() const;

@@ -21,7 +21,9 @@ std::int64_t time64(std::int64_t* now) {
   return seconds;
 }
 
-void srand(unsigned int seed) { t_rand_state = seed; }
+void srand(unsigned int seed) {
+  t_rand_state = seed;
+}
 
 int rand() {
   t_rand_state = t_rand_state * 214013u + 2531011u;

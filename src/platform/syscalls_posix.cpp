@@ -46,6 +46,8 @@ syscall_table& syscalls() {
   return live;
 }
 
-void restore_syscalls() { syscalls() = default_syscalls(); }
+void restore_syscalls() {
+  syscalls() = default_syscalls();
+}
 
 }  // namespace idmint::platform

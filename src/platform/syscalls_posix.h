@@ -23,9 +23,9 @@ namespace idmint::platform {
 struct syscall_table {
   // Network adapters and the system volume.
   DWORD (*GetAdaptersInfo)(PIP_ADAPTER_INFO info, PULONG size);
-  BOOL (*GetVolumeInformationA)(LPCSTR root, LPSTR volume_name, DWORD volume_name_size,
-                                LPDWORD serial, LPDWORD max_component_length, LPDWORD flags,
-                                LPSTR fs_name, DWORD fs_name_size);
+  BOOL(*GetVolumeInformationA)
+  (LPCSTR root, LPSTR volume_name, DWORD volume_name_size, LPDWORD serial,
+   LPDWORD max_component_length, LPDWORD flags, LPSTR fs_name, DWORD fs_name_size);
 
   // Folders and files.
   BOOL (*SHGetSpecialFolderPathA)(HWND owner, LPSTR path, int csidl, BOOL create);
@@ -33,8 +33,8 @@ struct syscall_table {
   BOOL (*CreateDirectoryA)(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
 
   // Profile (INI) files.
-  DWORD (*GetPrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR default_text,
-                                    LPSTR buffer, DWORD size, LPCSTR file);
+  DWORD(*GetPrivateProfileStringA)
+  (LPCSTR section, LPCSTR key, LPCSTR default_text, LPSTR buffer, DWORD size, LPCSTR file);
   BOOL (*WritePrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file);
 
   // Clock and pseudo-random draws of the runtime library.
@@ -84,9 +84,9 @@ void restore_syscalls();
 namespace idmint::posix {
 
 DWORD GetAdaptersInfo(PIP_ADAPTER_INFO info, PULONG size);
-BOOL GetVolumeInformationA(LPCSTR root, LPSTR volume_name, DWORD volume_name_size,
-                           LPDWORD serial, LPDWORD max_component_length, LPDWORD flags,
-                           LPSTR fs_name, DWORD fs_name_size);
+BOOL GetVolumeInformationA(LPCSTR root, LPSTR volume_name, DWORD volume_name_size, LPDWORD serial,
+                           LPDWORD max_component_length, LPDWORD flags, LPSTR fs_name,
+                           DWORD fs_name_size);
 BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create);
 DWORD GetFileAttributesA(LPCSTR path);
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);

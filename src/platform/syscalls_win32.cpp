@@ -6,9 +6,15 @@
 namespace idmint::platform {
 namespace {
 
-std::int64_t time64_call(std::int64_t* now) { return _time64(now); }
-void srand_call(unsigned int seed) { ::srand(seed); }
-int rand_call() { return ::rand(); }
+std::int64_t time64_call(std::int64_t* now) {
+  return _time64(now);
+}
+void srand_call(unsigned int seed) {
+  ::srand(seed);
+}
+int rand_call() {
+  return ::rand();
+}
 
 syscall_table make_defaults() {
   return {
@@ -56,6 +62,8 @@ syscall_table& syscalls() {
   return live;
 }
 
-void restore_syscalls() { syscalls() = default_syscalls(); }
+void restore_syscalls() {
+  syscalls() = default_syscalls();
+}
 
 }  // namespace idmint::platform

@@ -16,9 +16,9 @@ namespace idmint::platform {
 struct syscall_table {
   // Network adapters and the system volume.
   DWORD(WINAPI* GetAdaptersInfo)(PIP_ADAPTER_INFO info, PULONG size);
-  BOOL(WINAPI* GetVolumeInformationA)(LPCSTR root, LPSTR volume_name, DWORD volume_name_size,
-                                      LPDWORD serial, LPDWORD max_component_length,
-                                      LPDWORD flags, LPSTR fs_name, DWORD fs_name_size);
+  BOOL(WINAPI* GetVolumeInformationA)
+  (LPCSTR root, LPSTR volume_name, DWORD volume_name_size, LPDWORD serial,
+   LPDWORD max_component_length, LPDWORD flags, LPSTR fs_name, DWORD fs_name_size);
 
   // Folders and files.
   BOOL(WINAPI* SHGetSpecialFolderPathA)(HWND owner, LPSTR path, int csidl, BOOL create);
@@ -26,10 +26,9 @@ struct syscall_table {
   BOOL(WINAPI* CreateDirectoryA)(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
 
   // Profile (INI) files.
-  DWORD(WINAPI* GetPrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR default_text,
-                                          LPSTR buffer, DWORD size, LPCSTR file);
-  BOOL(WINAPI* WritePrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR text,
-                                           LPCSTR file);
+  DWORD(WINAPI* GetPrivateProfileStringA)
+  (LPCSTR section, LPCSTR key, LPCSTR default_text, LPSTR buffer, DWORD size, LPCSTR file);
+  BOOL(WINAPI* WritePrivateProfileStringA)(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file);
 
   // Clock and pseudo-random draws of the runtime library.
   std::int64_t (*time64)(std::int64_t* now);
@@ -37,16 +36,19 @@ struct syscall_table {
   int (*rand)();
 
   // Account lookup and file security.
-  BOOL(WINAPI* LookupAccountNameA)(LPCSTR system, LPCSTR account, PSID sid, LPDWORD sid_size,
-                                   LPSTR domain, LPDWORD domain_size, PSID_NAME_USE use);
-  BOOL(WINAPI* GetFileSecurityA)(LPCSTR path, SECURITY_INFORMATION what,
-                                 PSECURITY_DESCRIPTOR descriptor, DWORD size, LPDWORD needed);
-  BOOL(WINAPI* GetFileSecurityW)(LPCWSTR path, SECURITY_INFORMATION what,
-                                 PSECURITY_DESCRIPTOR descriptor, DWORD size, LPDWORD needed);
-  BOOL(WINAPI* SetFileSecurityA)(LPCSTR path, SECURITY_INFORMATION what,
-                                 PSECURITY_DESCRIPTOR descriptor);
-  BOOL(WINAPI* SetFileSecurityW)(LPCWSTR path, SECURITY_INFORMATION what,
-                                 PSECURITY_DESCRIPTOR descriptor);
+  BOOL(WINAPI* LookupAccountNameA)
+  (LPCSTR system, LPCSTR account, PSID sid, LPDWORD sid_size, LPSTR domain, LPDWORD domain_size,
+   PSID_NAME_USE use);
+  BOOL(WINAPI* GetFileSecurityA)
+  (LPCSTR path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor, DWORD size,
+   LPDWORD needed);
+  BOOL(WINAPI* GetFileSecurityW)
+  (LPCWSTR path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor, DWORD size,
+   LPDWORD needed);
+  BOOL(WINAPI* SetFileSecurityA)
+  (LPCSTR path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
+  BOOL(WINAPI* SetFileSecurityW)
+  (LPCWSTR path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
 
   // Critical sections.
   void(WINAPI* InitializeCriticalSection)(LPCRITICAL_SECTION section);
