@@ -120,9 +120,13 @@ class fake_stat_data : public counted<IHostStatData> {
   HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetString(tagSTRING_ITEM section, tagSTRING_ITEM key,
                                       IStringSetter* receiver) override {
+    // A faulty host: it keeps a reference to a receiver that lives only for
+    // the call.
+    if (keep_receivers && receiver != nullptr) receiver->AddRef();
     return values.get_string(section, key, receiver);
   }
   fake_values values;
+  bool keep_receivers = false;
 };
 
 // Hands out its two stores (unless told not to) and keeps one reference on
