@@ -14,6 +14,9 @@ namespace idmint::bench {
 
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the tables end up in logs more often than on a terminal.
+  ratio_reporter() : ConsoleReporter(OO_None) {}
+
   // Cases whose name starts with prefix must stay at or below max_ratio
   // (ours / anchor) against the named anchor, or against every anchor when
   // anchor is empty. The first matching goal applies; cases without one are
