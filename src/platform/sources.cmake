@@ -8,8 +8,3 @@ else()
   idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} critical_section crt)
   list(APPEND IDMINT_CORE_LIBS pthread dl)
 endif()
-# Placeholders for stand-ins that have not landed yet; each goes with its file.
-if(NOT WIN32)
-  file(GLOB pending CONFIGURE_DEPENDS ${dir}/pending_*_posix.cpp)
-  list(APPEND IDMINT_CORE_SOURCES ${pending})
-endif()
