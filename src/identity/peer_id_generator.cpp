@@ -15,6 +15,17 @@ std::atomic<peer_id_generator*> g_peer_id_generator{nullptr};
 
 namespace {
 
+// Constant-initialised, so it is readable before and after every static
+// object of the module.
+std::atomic<bool> g_peer_id_lock_destroyed{false};
+
+// Defined after the lock in the same file, so destroyed just before it. When
+// a POSIX process exits with the module still loaded, the static objects go
+// before the loader's unload step runs; that step must not lock then.
+struct peer_id_lock_watch {
+  ~peer_id_lock_watch() { g_peer_id_lock_destroyed.store(true, std::memory_order_release); }
+} g_peer_id_lock_watch;
+
 constexpr std::size_t identity_byte_count = 6;
 
 }  // namespace
@@ -120,6 +131,8 @@ peer_id_generator_ref acquire_peer_id_generator() {
 }
 
 void release_peer_id_generator() {
+  // The process is ending and the lock is gone: the memory goes with it.
+  if (g_peer_id_lock_destroyed.load(std::memory_order_acquire)) return;
   lock_guard guard(g_peer_id_lock);
   peer_id_generator* generator = g_peer_id_generator.exchange(nullptr, std::memory_order_acq_rel);
   if (generator != nullptr) generator->release_user();
