@@ -9,3 +9,4 @@ add_executable(text_bench
   ${CMAKE_CURRENT_LIST_DIR}/text/utf_bench.cpp)
 target_link_libraries(text_bench PRIVATE
   idmint_core idmint_bench_support ${MODP_B64_LIBRARY} OpenSSL::Crypto ICU::uc)
+target_include_directories(text_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)

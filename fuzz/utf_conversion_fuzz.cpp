@@ -1,5 +1,6 @@
 // Both conversions agree with a plain reference transcoder on any input, and
 // well-formed text survives the round trip.
+#include "support/code_point_text.h"
 #include "util/text/utf_conversion.h"
 
 #include <cstddef>
@@ -80,24 +81,6 @@ std::u16string reference_to_utf16(const std::string& in, bool& clean) {
   return out;
 }
 
-void put_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string reference_to_utf8(const std::u16string& in, bool& clean) {
   std::string out;
   clean = true;
@@ -105,13 +88,13 @@ std::string reference_to_utf8(const std::u16string& in, bool& clean) {
     const char16_t u = in[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
         in[i + 1] <= 0xDFFF) {
-      put_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (in[i + 1] - 0xDC00));
+      idmint::test::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (in[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      put_utf8(out, replacement);
+      idmint::test::append_utf8(out, replacement);
       clean = false;
     } else {
-      put_utf8(out, u);
+      idmint::test::append_utf8(out, u);
     }
   }
   return out;

@@ -7,6 +7,8 @@
 
 #include "anchors.h"
 
+#include "support/code_point_text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,32 +25,8 @@ struct sample {
   wide_string utf16;
 };
 
-void append_utf8(narrow_string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-void append_utf16(wide_string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<wide_char>(cp);
-  } else {
-    out += static_cast<wide_char>(0xD800 + ((cp - 0x10000) >> 10));
-    out += static_cast<wide_char>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-  }
-}
+using test::append_utf16;
+using test::append_utf8;
 
 // `characters` code points, or as many as fill `bytes` of UTF-8.
 sample make_sample(std::u32string_view pattern, std::size_t characters, std::size_t bytes) {

@@ -139,17 +139,19 @@ TEST_F(class_object_test, instance_without_the_interface_is_destroyed) {
   }
 }
 
+// Every class with every interface it hands out besides IUnknown.
+const struct {
+  const char* name;
+  const CLSID& clsid;
+  const IID& iid;
+} class_interfaces[] = {
+    {"CCtPeerId/ICtPeerId", CLSID_CtPeerId, IID_ICtPeerId},
+    {"CDownloadLibPlugin/IDownloadLibPlugin", CLSID_DownloadLibPlugin, IID_IDownloadLibPlugin},
+    {"CDownloadLibPlugin/IDownloadLibPeerId", CLSID_DownloadLibPlugin, IID_IDownloadLibPeerId},
+};
+
 TEST_F(class_object_test, aggregation_needs_iunknown) {
-  const struct {
-    const char* name;
-    const CLSID& clsid;
-    const IID& iid;
-  } rows[] = {
-      {"CCtPeerId/ICtPeerId", CLSID_CtPeerId, IID_ICtPeerId},
-      {"CDownloadLibPlugin/IDownloadLibPlugin", CLSID_DownloadLibPlugin, IID_IDownloadLibPlugin},
-      {"CDownloadLibPlugin/IDownloadLibPeerId", CLSID_DownloadLibPlugin, IID_IDownloadLibPeerId},
-  };
-  for (const auto& row : rows) {
+  for (const auto& row : class_interfaces) {
     SCOPED_TRACE(row.name);
     fake_outer outer;
     IClassFactory* factory = module.factory(row.clsid);
@@ -166,16 +168,7 @@ TEST_F(class_object_test, aggregation_needs_iunknown) {
 // The inner object's own IUnknown is the only one that does not delegate;
 // every interface it hands out counts and queries on the outer object.
 TEST_F(class_object_test, aggregated_forms_delegate_to_the_outer_object) {
-  const struct {
-    const char* name;
-    const CLSID& clsid;
-    const IID& iid;
-  } rows[] = {
-      {"CCtPeerId", CLSID_CtPeerId, IID_ICtPeerId},
-      {"CDownloadLibPlugin/IDownloadLibPlugin", CLSID_DownloadLibPlugin, IID_IDownloadLibPlugin},
-      {"CDownloadLibPlugin/IDownloadLibPeerId", CLSID_DownloadLibPlugin, IID_IDownloadLibPeerId},
-  };
-  for (const auto& row : rows) {
+  for (const auto& row : class_interfaces) {
     SCOPED_TRACE(row.name);
     fake_outer outer;
     IClassFactory* factory = module.factory(row.clsid);
