@@ -10,53 +10,44 @@ namespace {
 
 LONG g_live = 0;  // factories and objects not yet released
 
-class stub_object final : public IUnknown {
+// Reference counting shared by the stub's objects: each answers IUnknown and
+// its own interface, and counts in g_live while it exists.
+template <typename Interface>
+class stub_counted : public Interface {
  public:
-  stub_object() { ++g_live; }
+  explicit stub_counted(const IID& own) : own_(own) { ++g_live; }
+  virtual ~stub_counted() { --g_live; }
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!IsEqualIID(iid, IID_IUnknown)) {
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, own_)) {
       *out = nullptr;
       return E_NOINTERFACE;
     }
     *out = this;
-    AddRef();
+    this->AddRef();
     return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG count = --refs_;
-    if (count == 0) {
-      --g_live;
-      delete this;
-    }
+    if (count == 0) delete this;
     return static_cast<ULONG>(count);
   }
 
  private:
+  IID own_;
   LONG refs_ = 1;
 };
 
-class stub_factory final : public IClassFactory {
+class stub_object final : public stub_counted<IUnknown> {
  public:
-  explicit stub_factory(bool fail_create) : fail_create_(fail_create) { ++g_live; }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG count = --refs_;
-    if (count == 0) {
-      --g_live;
-      delete this;
-    }
-    return static_cast<ULONG>(count);
-  }
+  stub_object() : stub_counted(IID_IUnknown) {}
+};
+
+class stub_factory final : public stub_counted<IClassFactory> {
+ public:
+  explicit stub_factory(bool fail_create)
+      : stub_counted(IID_IClassFactory), fail_create_(fail_create) {}
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID iid, void** out) override {
     *out = nullptr;
     if (fail_create_) return E_NOINTERFACE;
@@ -68,7 +59,6 @@ class stub_factory final : public IClassFactory {
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
  private:
-  LONG refs_ = 1;
   bool fail_create_;
 };
 
