@@ -6,7 +6,6 @@ list(APPEND IDMINT_CORE_SOURCES
   ${dir}/hex_text.cpp
   ${dir}/decimal_text.cpp)
 # Numeric parsing and address text.
-idmint_platform_header(util/text socket_address)
 list(APPEND IDMINT_CORE_SOURCES
   ${dir}/number_error.cpp
   ${dir}/checked_numbers.cpp
