@@ -1,5 +1,7 @@
 #include "platform/syscalls.h"
 
+#include "platform/processor_features.h"
+
 namespace idmint::platform {
 namespace {
 
@@ -29,6 +31,7 @@ syscall_table make_defaults() {
       posix::FreeLibrary,
       posix::FindResourceA,
       posix::GetLastError,
+      detect_processor_features,
   };
 }
 

@@ -72,6 +72,9 @@ struct syscall_table {
   BOOL (*FreeLibrary)(HMODULE module);
   HRSRC (*FindResourceA)(HMODULE module, LPCSTR name, LPCSTR type);
   DWORD (*GetLastError)();
+  // Instruction set extensions (processor_feature flags) that the vector
+  // paths may use; tests force a narrower set to run every path.
+  std::uint32_t (*processor_features)();
 };
 
 syscall_table& syscalls();

@@ -1,5 +1,7 @@
 #include "platform/syscalls.h"
 
+#include "platform/processor_features.h"
+
 #include <ctime>
 #include <cstdlib>
 
@@ -45,6 +47,7 @@ syscall_table make_defaults() {
       ::FreeLibrary,
       ::FindResourceA,
       ::GetLastError,
+      detect_processor_features,
   };
 }
 

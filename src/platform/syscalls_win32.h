@@ -67,6 +67,9 @@ struct syscall_table {
   BOOL(WINAPI* FreeLibrary)(HMODULE module);
   HRSRC(WINAPI* FindResourceA)(HMODULE module, LPCSTR name, LPCSTR type);
   DWORD(WINAPI* GetLastError)();
+  // Instruction set extensions (processor_feature flags) that the vector
+  // paths may use; tests force a narrower set to run every path.
+  std::uint32_t (*processor_features)();
 };
 
 // The live table. Entries may be replaced at any time by tests.
