@@ -1,6 +1,7 @@
 #include "via_module.h"
 
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 #include "platform/syscalls.h"
 #include "util/system/com_loader.h"
 
