@@ -4,6 +4,7 @@
 
 #include "com/com_object.h"
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 
 namespace idmint {
 

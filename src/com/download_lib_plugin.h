@@ -10,6 +10,7 @@
 #include "com/com_object.h"
 #include "identity/peer_id_generator.h"
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 
 namespace idmint {
 

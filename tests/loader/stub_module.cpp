@@ -4,7 +4,7 @@
 //   STUB_FAILING_CREATE hands out a factory whose CreateInstance fails
 //   STUB_WORKING        creates counted objects; DllCanUnloadNow follows them
 //   STUB_FACTORY_WITH_ERROR hands out a working factory but reports failure
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 
 namespace {
 
