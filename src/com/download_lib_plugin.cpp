@@ -3,6 +3,7 @@
 #include "com/interface_ptr.h"
 #include "host/setting.h"
 #include "host/stat_data.h"
+#include "runtime/com_boundary.h"
 
 #include <atomic>
 #include <cstring>
@@ -38,7 +39,7 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
     if (m_pHost != nullptr) m_pHost->Release();
     m_pHost = host;
   }
-  try {
+  return com_boundary([&] {
     // The host's results are not looked at: a failed GetInterface leaves the
     // pointer null and the reader then answers its defaults.
     interface_ptr<IHostStatData> stat_data_host;
@@ -63,12 +64,8 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
     interface_ptr<IUnknown> service;
     static_cast<IDownloadLibPlugin*>(this)->QueryInterface(IID_IDownloadLibPeerId, service.put());
     m_pHost->RegisterInterface(IID_IDownloadLibPeerId, service.get());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT CDownloadLibPlugin::Uninitialize() {
@@ -88,15 +85,12 @@ HRESULT CDownloadLibPlugin::GetPeerId(IStringSetter* receiver) {
   // otherwise (none yet, or released and perhaps created anew) take the
   // current one, creating it without host readers if there is none.
   if (!m_generator || m_generator.get() != g_peer_id_generator.load(std::memory_order_acquire)) {
-    try {
+    m_generator.reset();
+    const HRESULT acquired = com_boundary([&] {
       m_generator = acquire_peer_id_generator();
-    } catch (const std::bad_alloc&) {
-      m_generator.reset();
-    } catch (...) {
-      m_generator.reset();
-      return E_FAIL;
-    }
-    if (!m_generator) return E_OUTOFMEMORY;
+      return m_generator ? S_OK : E_OUTOFMEMORY;
+    });
+    if (FAILED(acquired)) return acquired;
   }
   // A copy on the stack: no allocation and no system call on this path, and
   // the receiver gets text that nothing here can change under it.
