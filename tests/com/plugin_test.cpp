@@ -238,6 +238,7 @@ class aggregating_outer : public counted<IUnknown> {
     ULONG STDMETHODCALLTYPE AddRef() override { return outer->AddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return outer->Release(); }
     HRESULT STDMETHODCALLTYPE GetPeerId(IStringSetter* receiver) override {
+      if (receiver == nullptr) return E_POINTER;
       return receiver->SetString(13, "outer service");
     }
     aggregating_outer* outer = nullptr;
