@@ -50,6 +50,12 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
     m_pHost->GetInterface(IID_IHostSetting, setting_host.put());
     create_setting(setting_host.get());
 
+    // A reader is missing only for lack of storage. A generator made without
+    // it would cache an identifier that ignores the host's settings for as
+    // long as it lives, so attach no further; the next Initialize builds the
+    // missing reader.
+    if (g_stat_data == nullptr || g_setting == nullptr) return E_OUTOFMEMORY;
+
     // The readers exist now, so a generator created here caches an identifier
     // with the host's release number and address filters. Without storage for
     // it the plug-in goes on; GetPeerId tries again.
