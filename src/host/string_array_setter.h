@@ -18,7 +18,8 @@ class CStringArraySetter : public IStringArraySetter, public CUnknownSingleThrea
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
 
-  // The target becomes exactly array.count strings, one per entry.
+  // The target becomes exactly array.count strings, one per entry; or, with
+  // E_OUTOFMEMORY, stays as it was when storage runs out.
   HRESULT STDMETHODCALLTYPE SetStringArray(tagSTRING_ARRAY array) override;
 
  private:
