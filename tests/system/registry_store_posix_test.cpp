@@ -11,17 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -86,6 +89,9 @@ class helper_process {
   helper_process& operator=(const helper_process&) = delete;
 
   bool started() const { return pid_ > 0; }
+  void kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
 
   // The next line of its output, without the line end.
   std::string line() {
@@ -371,6 +377,32 @@ TEST_F(RegistryStore, TwoProcessesWritingOneKeyBothLand) {
       EXPECT_EQ(value, i);
     }
   }
+  expect_values_kept();
+}
+
+// Each value is one transaction, written one after the other: a writer
+// killed on the way leaves every value before the one it was writing, and
+// nothing torn.
+TEST_F(RegistryStore, AWriterKilledOnTheWayLeavesWhatItFinished) {
+  const narrow_string key = key_.machine("Killed");
+  helper_process writer({"write-many", key.c_str(), "v", "1000000"}, false);
+  ASSERT_TRUE(writer.started());
+  std::uint32_t value = 0;
+  for (int wait = 0; wait < 1000 && !registry_read_dword(key + "\\v20", value); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  writer.kill();
+  writer.finish();
+  std::uint32_t written = 0;
+  while (registry_read_dword(key + "\\v" + std::to_string(written).c_str(), value)) {
+    ASSERT_EQ(value, written);
+    ++written;
+  }
+  EXPECT_GT(written, 20u);
+  for (std::uint32_t after = written + 1; after < written + 5; ++after) {
+    EXPECT_FALSE(registry_read_dword(key + "\\v" + std::to_string(after).c_str(), value)) << after;
+  }
+  EXPECT_TRUE(registry_write_dword(key + "\\after", 1));
   expect_values_kept();
 }
 
