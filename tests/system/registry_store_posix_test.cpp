@@ -160,18 +160,35 @@ class RegistryStore : public ::testing::Test {
   std::string machine_file_;
 };
 
-TEST_F(RegistryStore, StoresAreCreatedWithTheirOwnersRights) {
-  struct stat info;
-  ASSERT_EQ(::stat(user_file_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-  ASSERT_EQ(::stat(machine_file_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
-  const std::string user_folder = user_file_.substr(0, user_file_.rfind('/'));
-  const std::string machine_folder = machine_file_.substr(0, machine_file_.rfind('/'));
-  ASSERT_EQ(::stat(user_folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0700u);
-  ASSERT_EQ(::stat(machine_folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0755u);
+// Whatever the process's umask: other accounts read the machine store (its
+// journal files included) and nothing of the user's store.
+TEST(RegistryStoreRights, StoresAreCreatedWithTheirOwnersRights) {
+  test::registry_test_key key;
+  const mode_t saved_mask = ::umask(077);
+  const bool written = registry_write_string(key.user("Value"), "user") &&
+                       registry_write_string(key.machine("Value"), "machine");
+  ::umask(saved_mask);
+  ASSERT_TRUE(written);
+  const std::string user_file = store_path(posix::registry_store_kind::user);
+  const std::string machine_file = store_path(posix::registry_store_kind::machine);
+  const struct {
+    std::string path;
+    mode_t mode;
+  } rows[] = {
+      {user_file, 0600},
+      {user_file + "-wal", 0600},
+      {user_file + "-shm", 0600},
+      {user_file.substr(0, user_file.rfind('/')), 0700},
+      {machine_file, 0644},
+      {machine_file + "-wal", 0644},
+      {machine_file + "-shm", 0644},
+      {machine_file.substr(0, machine_file.rfind('/')), 0755},
+  };
+  for (const auto& row : rows) {
+    struct stat info;
+    ASSERT_EQ(::stat(row.path.c_str(), &info), 0) << row.path;
+    EXPECT_EQ(info.st_mode & 07777, row.mode) << row.path;
+  }
 }
 
 TEST_F(RegistryStore, EveryRootButTheUsersSharesTheMachineStore) {

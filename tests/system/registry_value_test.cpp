@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace idmint {
@@ -296,6 +297,31 @@ TEST_F(RegistryValues, AValueWrittenAgainTakesTheNewTypeAndData) {
   EXPECT_FALSE(registry_read_dword(path, number));
   EXPECT_TRUE(registry_read_string(path, text));
   EXPECT_EQ(text, "five");
+}
+
+// Each call opens its own key: threads writing values of one key at once all
+// land.
+TEST_F(RegistryValues, ThreadsWritingOneKeyAtOnceAllLand) {
+  constexpr int threads = 4;
+  constexpr std::uint32_t values = 20;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t) {
+    writers.emplace_back([this, t] {
+      for (std::uint32_t i = 0; i < values; ++i) {
+        const std::string name = "Threads\\t" + std::to_string(t) + "v" + std::to_string(i);
+        EXPECT_TRUE(registry_write_dword(key_.user(name.c_str()), i)) << name;
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  for (int t = 0; t < threads; ++t) {
+    for (std::uint32_t i = 0; i < values; ++i) {
+      const std::string name = "Threads\\t" + std::to_string(t) + "v" + std::to_string(i);
+      std::uint32_t value = 9999;
+      EXPECT_TRUE(registry_read_dword(key_.user(name.c_str()), value)) << name;
+      EXPECT_EQ(value, i) << name;
+    }
+  }
 }
 
 // Every key a core function opens is closed again, on success and failure.
