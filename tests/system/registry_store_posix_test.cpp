@@ -5,7 +5,6 @@
 #include "util/system/registry_store_posix.h"
 
 #include "identity/temp_folder.h"
-#include "platform/syscalls.h"
 #include "system/registry_test_key.h"
 
 #include <gtest/gtest.h>
@@ -231,17 +230,6 @@ TEST_F(RegistryStore, KeepsTypesBytesAndTheCaseOfNames) {
   EXPECT_EQ(sqlite3_step(row), SQLITE_DONE);
   sqlite3_finalize(row);
   sqlite3_close(db);
-}
-
-TEST_F(RegistryStore, SubKeysWithEmptyNamesAreRefused) {
-  EXPECT_EQ(registry_set_value(key_.user("A\\\\B\\Value"), nullptr, 0, REG_BINARY),
-            static_cast<std::int32_t>(ERROR_BAD_PATHNAME));
-  EXPECT_EQ(registry_set_value("HKEY_CURRENT_USER\\\\Software\\Value", nullptr, 0, REG_BINARY),
-            static_cast<std::int32_t>(ERROR_BAD_PATHNAME));
-  HKEY key = nullptr;
-  EXPECT_EQ(
-      platform::syscalls().RegOpenKeyExA(HKEY_CURRENT_USER, "\\Software", 0, KEY_QUERY_VALUE, &key),
-      static_cast<LSTATUS>(ERROR_BAD_PATHNAME));
 }
 
 TEST(RegistryStorePlace, FollowsTheVariablesWhenTheyAreAbsolute) {

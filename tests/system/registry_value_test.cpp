@@ -69,6 +69,12 @@ std::string utf16le(std::u16string_view units) {
   return bytes;
 }
 
+std::string read_text(const narrow_string& path) {
+  narrow_string text;
+  if (!registry_read_string(path, text)) return "<unreadable>";
+  return text.c_str();
+}
+
 class RegistryValues : public ::testing::Test {
  protected:
   test::registry_test_key key_;
@@ -161,6 +167,18 @@ TEST_F(RegistryValues, NamesCompareWithoutRegardToCase) {
   wide_string wide;
   EXPECT_TRUE(registry_read_wstring(upper, wide));
   EXPECT_EQ(hex_units(wide), hex_units(std::u16string_view(u"fruit")));
+}
+
+TEST_F(RegistryValues, DoubledBackslashesInTheSubKeyCountOnce) {
+  ASSERT_TRUE(registry_write_string(key_.user("Outer\\\\Inner\\Value"), "inner"));
+  EXPECT_EQ(read_text(key_.user("Outer\\Inner\\Value")), "inner");
+}
+
+TEST_F(RegistryValues, ASubKeyWithALeadingBackslashIsABadPath) {
+  const narrow_string path = narrow_string("HKEY_CURRENT_USER\\\\") + key_.sub_key() + "\\Value";
+  EXPECT_EQ(registry_set_value(path, nullptr, 0, REG_BINARY),
+            static_cast<std::int32_t>(ERROR_BAD_PATHNAME));
+  EXPECT_EQ(query(path).status, static_cast<std::int32_t>(ERROR_BAD_PATHNAME));
 }
 
 TEST_F(RegistryValues, LowerCaseRootAndFinalBackslashAddressTheDefaultValue) {

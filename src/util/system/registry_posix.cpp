@@ -5,8 +5,9 @@
 // writing when the handle was asked for a write right (KEY_SET_VALUE,
 // KEY_CREATE_SUB_KEY); the six predefined roots are handles too, each call on
 // one opening its store for that call only. As on Windows: a sub key is a
-// path of names separated by backslashes (a final backslash is allowed, a
-// leading one or an empty name is ERROR_BAD_PATHNAME); a missing key or value
+// path of names separated by backslashes (a leading one is
+// ERROR_BAD_PATHNAME; doubled and final ones count once, as Wine counts
+// them); a missing key or value
 // is ERROR_FILE_NOT_FOUND; a query into a buffer too small gives
 // ERROR_MORE_DATA with the size needed; a call without the right for it on
 // the handle is ERROR_ACCESS_DENIED; text data of the narrow calls are UTF-8
@@ -53,11 +54,7 @@ DWORD split_sub_key(const char* sub_key, module_vector<narrow_string>& names) {
     const char* end = std::strchr(start, '\\');
     const std::size_t length =
         end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
-    if (length == 0) {
-      if (end == nullptr) return ERROR_SUCCESS;  // the final backslash
-      return ERROR_BAD_PATHNAME;
-    }
-    names.push_back(canonical_name(narrow_string(start, length).c_str()));
+    if (length != 0) names.push_back(canonical_name(narrow_string(start, length).c_str()));
     if (end == nullptr) return ERROR_SUCCESS;
     start = end + 1;
   }
