@@ -5,6 +5,7 @@
 #include "util/system/registry_store_posix.h"
 
 #include "identity/temp_folder.h"
+#include "platform/syscalls.h"
 #include "system/registry_test_key.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,26 @@ TEST_F(RegistryStore, KeepsTypesBytesAndTheCaseOfNames) {
   EXPECT_EQ(sqlite3_step(row), SQLITE_DONE);
   sqlite3_finalize(row);
   sqlite3_close(db);
+}
+
+// The predefined range holds keys that are no root of the stores (the
+// performance data keys): refused, never taken for a pointer.
+TEST(RegistryStoreHandles, PredefinedKeysOfNoStoreAreInvalidHandles) {
+  test::registry_test_key key;
+  const auto& sys = platform::syscalls();
+  for (std::uint32_t code : {0x80000004u, 0x80000050u, 0x80000060u}) {
+    const HKEY handle = IDMINT_PREDEFINED_KEY(code);
+    HKEY opened = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(sys.RegOpenKeyExA(handle, "", 0, KEY_QUERY_VALUE, &opened),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegQueryValueExA(handle, "", nullptr, nullptr, nullptr, &size),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegSetValueExA(handle, "", 0, REG_BINARY, nullptr, 0),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegCloseKey(handle), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+  }
+  EXPECT_EQ(sys.RegCloseKey(nullptr), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
 }
 
 TEST(RegistryStorePlace, FollowsTheVariablesWhenTheyAreAbsolute) {
