@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386
   libmodpbase64-dev libssl-dev libicu-dev libutfcpp-dev valgrind
   lintian dpkg-dev pkg-config file make python3 libx11-dev
+  libsqlite3-dev
 )
 
 missing=()
