@@ -142,15 +142,51 @@ std::size_t no_decode_kernel(const unsigned char*, std::size_t, char*, std::size
   return 0;
 }
 
-// Each path is one of these, with its kernel called directly for inputs of at
-// least `least` bytes; shorter ones take the portable loops alone.
+// A result that fits the string's inline buffer (15 characters in the
+// standard libraries we build with) is made there at its full inline length,
+// a fixed-size fill with no call, and cut to its length.
+constexpr std::size_t inline_chars = 15;
+
+narrow_string encode_short(const unsigned char* in, std::size_t n) {
+  narrow_string text(inline_chars, '\0');
+  encode_groups(in, n, &text[0]);
+  text.resize((n + 2) / 3 * 4);
+  return text;
+}
+
+// Every group by the general rule, counting every pad.
+narrow_string decode_short(const unsigned char* in, std::size_t n) {
+  narrow_string bytes(inline_chars, '\0');
+  char* out = &bytes[0];
+  std::size_t pads = 0;
+  for (std::size_t g = 0; g < n / 4; ++g, in += 4) {
+    const std::uint32_t v = group_bytes(in);
+    pads += (in[1] == pad) + (in[2] == pad) + (in[3] == pad);
+    if ((v & pad_flag) == 0 && little_endian) {
+      std::memcpy(out + 3 * g, &v, 4);  // its top byte is zero
+    } else {
+      decode_group_exact(in, 3 * g, out, inline_chars);
+    }
+  }
+  bytes.resize(n / 4 * 3 + n % 4 * 3 / 4 - pads);
+  return bytes;
+}
+
+// Up to this many bytes to encode or characters to decode, the result fits
+// the inline buffer.
+constexpr std::size_t short_bytes = inline_chars / 4 * 3;
+constexpr std::size_t short_chars = inline_chars / 3 * 4 - 1;
+
+// Longer inputs (decode_long has five groups or more); the kernel runs for
+// inputs of at least `least` bytes. Each
+// function returns one named object, so the result is built in the caller's
+// place.
 template <encode_kernel kernel, std::size_t least>
-narrow_string encode_with(const narrow_string& bytes) {
+narrow_string encode_long(const narrow_string& bytes) {
   const std::size_t n = bytes.size();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   // n is at most max_size(), about half the address space, so this cannot wrap.
   narrow_string text((n + 2) / 3 * 4, '\0');
-  if (n == 0) return text;
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   char* out = &text[0];
   const std::size_t done = n >= least ? kernel(in, n, out) : 0;
   encode_groups(in + done, n - done, out + done / 3 * 4);
@@ -158,18 +194,17 @@ narrow_string encode_with(const narrow_string& bytes) {
 }
 
 template <decode_kernel kernel, std::size_t least>
-narrow_string decode_with(const narrow_string& text) {
+narrow_string decode_long(const narrow_string& text) {
   const std::size_t n = text.size();
   const std::size_t groups = n / 4;
   const std::size_t tail = n % 4 * 3 / 4;
-  if (groups == 0) return narrow_string(tail, '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   // Sized as if pads stood only in the last group, as in well-formed text;
   // a pad met earlier sends the text to the general rule, which shortens it.
-  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* last = in + 4 * (groups - 1);
   const std::size_t last_pads = (last[1] == pad) + (last[2] == pad) + (last[3] == pad);
   const std::size_t size = groups * 3 + tail - last_pads;
-  narrow_string bytes(size, '\0');  // the one object returned, built in place
+  narrow_string bytes(size, '\0');
   char* out = &bytes[0];
 
   // The bulk: every group but the last. Stores past a group's bytes write
@@ -220,6 +255,23 @@ narrow_string decode_with(const narrow_string& text) {
     decode_group_exact(in, 3 * bulk, &bytes[0], size);
   }
   return bytes;
+}
+
+// Each path is one of these; both of their calls can be jumps.
+template <encode_kernel kernel, std::size_t least>
+narrow_string encode_with(const narrow_string& bytes) {
+  if (bytes.size() <= short_bytes) {
+    return encode_short(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+  return encode_long<kernel, least>(bytes);
+}
+
+template <decode_kernel kernel, std::size_t least>
+narrow_string decode_with(const narrow_string& text) {
+  if (text.size() <= short_chars) {
+    return decode_short(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  }
+  return decode_long<kernel, least>(text);
 }
 
 using codec = narrow_string (*)(const narrow_string&);

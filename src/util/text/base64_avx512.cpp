@@ -74,11 +74,17 @@ IDMINT_AVX512 inline __m512i encode_step(__m512i bytes) {
   return permute(values, load(table.digits));
 }
 
-// 64 characters to their digit values; false when a lane of `lanes` holds a
-// character outside the alphabet.
-IDMINT_AVX512 inline bool decode_values(__m512i chars, __mmask64 lanes, __m512i& values) {
-  values = _mm512_permutex2var_epi8(load(table.values), chars, load(table.values + 64));
-  return (_mm512_movepi8_mask(_mm512_or_si512(values, chars)) & lanes) == 0;
+// 64 characters to their digit values. Bit 7 of `outside` is set in each
+// lane whose character is outside the alphabet.
+IDMINT_AVX512 inline __m512i decode_values(__m512i chars, __m512i& outside) {
+  const __m512i values =
+      _mm512_permutex2var_epi8(load(table.values), chars, load(table.values + 64));
+  outside = _mm512_or_si512(values, chars);
+  return values;
+}
+
+IDMINT_AVX512 inline bool any_outside(__m512i outside, __mmask64 lanes) {
+  return (_mm512_movepi8_mask(outside) & lanes) != 0;
 }
 
 IDMINT_AVX512 inline __m512i decode_bytes(__m512i values) {
@@ -109,17 +115,29 @@ IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, 
                                         std::size_t room) {
   const __mmask64 step_out = first_lanes(48);
   std::size_t done = 0;
+  // Two blocks and one test; a block that fails it is found one at a time.
+  for (; n - done >= 128 && room >= 96; done += 128, out += 96, room -= 96) {
+    __m512i outside0, outside1;
+    const __m512i values0 = decode_values(_mm512_loadu_si512(in + done), outside0);
+    const __m512i values1 = decode_values(_mm512_loadu_si512(in + done + 64), outside1);
+    if (any_outside(_mm512_or_si512(outside0, outside1), every_lane)) break;
+    // The first store's last 16 bytes are the second's to overwrite.
+    _mm512_storeu_si512(out, decode_bytes(values0));
+    _mm512_mask_storeu_epi8(out + 48, step_out, decode_bytes(values1));
+  }
   for (; n - done >= 64 && room >= 48; done += 64, out += 48, room -= 48) {
-    __m512i values;
-    if (!decode_values(_mm512_loadu_si512(in + done), every_lane, values)) return done;
+    __m512i outside;
+    const __m512i values = decode_values(_mm512_loadu_si512(in + done), outside);
+    if (any_outside(outside, every_lane)) return done;
     _mm512_mask_storeu_epi8(out, step_out, decode_bytes(values));
   }
   std::size_t groups = (n - done) / 4;
   if (groups > room / 3) groups = room / 3;
   if (groups != 0) {
     const __mmask64 lanes = first_lanes(4 * groups);
-    __m512i values;
-    if (!decode_values(_mm512_maskz_loadu_epi8(lanes, in + done), lanes, values)) return done;
+    __m512i outside;
+    const __m512i values = decode_values(_mm512_maskz_loadu_epi8(lanes, in + done), outside);
+    if (any_outside(outside, lanes)) return done;
     _mm512_mask_storeu_epi8(out, first_lanes(3 * groups), decode_bytes(values));
     done += 4 * groups;
   }
