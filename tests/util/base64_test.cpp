@@ -166,15 +166,20 @@ TEST_P(Base64, LongTextsDecodeWithPadsOnlyAtTheEnd) {
 TEST_P(Base64, EveryByteValueInEveryPlaceDecodesByTheRules) {
   std::string bytes;
   for (std::size_t i = 0; i < 120; ++i) bytes += static_cast<char>(i * 89 + 7);
-  const std::string text = reference_encode(bytes);  // 160 characters
-  for (std::size_t place = 0; place < text.size(); ++place) {
-    for (int c = 0; c < 256; ++c) {
-      std::string changed = text;
-      changed[place] = static_cast<char>(c);
-      const narrow_string decoded = base64_decode(bytes_of(changed));
-      if (view_of(decoded) != reference_decode(changed)) {
-        ADD_FAILURE() << "byte " << c << " in place " << place;
-        return;
+  // Whole blocks of the vector loops; and one block, a part block and a tail
+  // whose byte, never computed, must stay zero whichever block fails.
+  const std::string texts[] = {reference_encode(bytes),
+                               reference_encode(bytes.substr(0, 63)) + "AB"};
+  for (const std::string& text : texts) {
+    for (std::size_t place = 0; place < text.size(); ++place) {
+      for (int c = 0; c < 256; ++c) {
+        std::string changed = text;
+        changed[place] = static_cast<char>(c);
+        const narrow_string decoded = base64_decode(bytes_of(changed));
+        if (view_of(decoded) != reference_decode(changed)) {
+          ADD_FAILURE() << "byte " << c << " in place " << place << " of " << text.size();
+          return;
+        }
       }
     }
   }

@@ -154,21 +154,29 @@ narrow_string encode_short(const unsigned char* in, std::size_t n) {
   return text;
 }
 
-// Every group by the general rule, counting every pad.
-narrow_string decode_short(const unsigned char* in, std::size_t n) {
+// Texts without pads, the usual case, in one pass; others by the general
+// rule, counting every pad.
+inline narrow_string decode_short(const unsigned char* in, std::size_t n) {
   narrow_string bytes(inline_chars, '\0');
   char* out = &bytes[0];
+  const std::size_t groups = n / 4;
+  std::uint32_t flags = 0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::uint32_t v = group_bytes(in + 4 * g);
+    flags |= v;
+    out[3 * g] = static_cast<char>(v);
+    out[3 * g + 1] = static_cast<char>(v >> 8);
+    out[3 * g + 2] = static_cast<char>(v >> 16);
+  }
   std::size_t pads = 0;
-  for (std::size_t g = 0; g < n / 4; ++g, in += 4) {
-    const std::uint32_t v = group_bytes(in);
-    pads += (in[1] == pad) + (in[2] == pad) + (in[3] == pad);
-    if ((v & pad_flag) == 0 && little_endian) {
-      std::memcpy(out + 3 * g, &v, 4);  // its top byte is zero
-    } else {
-      decode_group_exact(in, 3 * g, out, inline_chars);
+  if ((flags & pad_flag) != 0) {
+    for (std::size_t g = 0; g < groups; ++g) {
+      const unsigned char* group = in + 4 * g;
+      pads += (group[1] == pad) + (group[2] == pad) + (group[3] == pad);
+      decode_group_exact(group, 3 * g, out, inline_chars);
     }
   }
-  bytes.resize(n / 4 * 3 + n % 4 * 3 / 4 - pads);
+  bytes.resize(groups * 3 + n % 4 * 3 / 4 - pads);
   return bytes;
 }
 
@@ -182,7 +190,7 @@ constexpr std::size_t short_chars = inline_chars / 3 * 4 - 1;
 // function returns one named object, so the result is built in the caller's
 // place.
 template <encode_kernel kernel, std::size_t least>
-narrow_string encode_long(const narrow_string& bytes) {
+[[gnu::noinline]] narrow_string encode_long(const narrow_string& bytes) {
   const std::size_t n = bytes.size();
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   // n is at most max_size(), about half the address space, so this cannot wrap.
@@ -194,7 +202,7 @@ narrow_string encode_long(const narrow_string& bytes) {
 }
 
 template <decode_kernel kernel, std::size_t least>
-narrow_string decode_long(const narrow_string& text) {
+[[gnu::noinline]] narrow_string decode_long(const narrow_string& text) {
   const std::size_t n = text.size();
   const std::size_t groups = n / 4;
   const std::size_t tail = n % 4 * 3 / 4;
@@ -219,17 +227,14 @@ narrow_string decode_long(const narrow_string& text) {
   std::uint32_t flags = 0;
   if (little_endian) {
     // Two groups per eight-byte store, while the store ends inside the result.
-    const std::size_t at = 3 * g;
-    const std::size_t fit = size >= at + 8 ? (size - at - 8) / 6 + 1 : 0;
-    const std::size_t pairs = (bulk - g) / 2 < fit ? (bulk - g) / 2 : fit;
-    for (const unsigned char* const stop = in + 8 * pairs; in != stop; in += 8, out += 6) {
+    const char* const end = bytes.data() + size;
+    for (; bulk - g >= 2 && end - out >= 8; g += 2, in += 8, out += 6) {
       const std::uint32_t v0 = group_bytes(in);
       const std::uint32_t v1 = group_bytes(in + 4);
       flags |= v0 | v1;
       const std::uint64_t both = v0 | (std::uint64_t{v1} << 24);
       std::memcpy(out, &both, 8);
     }
-    g += 2 * pairs;
   }
   for (; g < bulk; ++g, in += 4, out += 3) {
     const std::uint32_t v = group_bytes(in);
@@ -257,7 +262,9 @@ narrow_string decode_long(const narrow_string& text) {
   return bytes;
 }
 
-// Each path is one of these; both of their calls can be jumps.
+// Each path is one of these: a short input stays in this small function, a
+// long one is a jump away (hence the long code is never inlined here, where
+// its register saves would come before the test).
 template <encode_kernel kernel, std::size_t least>
 narrow_string encode_with(const narrow_string& bytes) {
   if (bytes.size() <= short_bytes) {
@@ -284,8 +291,10 @@ path_codecs codecs_of(base64_path path) {
   using namespace base64_kernels;
   switch (path) {
 #if defined(__i386__) || defined(__x86_64__)
+    // Below one block of 64 characters the AVX-512 decoder would only pass
+    // the text on to narrower loops; the portable pairs are as fast there.
     case base64_path::avx512:
-      return {encode_with<encode_avx512, 12>, decode_with<decode_avx512, 16>};
+      return {encode_with<encode_avx512, 12>, decode_with<decode_avx512, 64>};
     case base64_path::avx2:
       return {encode_with<encode_avx2, 16>, decode_with<decode_avx2, 16>};
     case base64_path::ssse3:

@@ -1,7 +1,7 @@
 // Base64 with AVX-512 (F, BW and VBMI): 48 bytes to 64 characters and back
-// per step. Byte permutes look characters up in whole tables, and masked
-// loads and stores take the last groups too, so nothing is read or written
-// past the groups in hand.
+// per step, byte permutes looking characters up in whole tables. The encoder
+// takes its last groups with masked loads and stores; the decoder, whose
+// stores can run 16 bytes ahead, leaves its last blocks to the AVX2 loop.
 #include "util/text/base64_kernels.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -87,10 +87,12 @@ IDMINT_AVX512 inline bool any_outside(__m512i outside, __mmask64 lanes) {
   return (_mm512_movepi8_mask(outside) & lanes) != 0;
 }
 
+// The 48 bytes of 64 digit values, then 16 zero bytes: a store of all 64
+// leaves zeros past the block, as the callers expect.
 IDMINT_AVX512 inline __m512i decode_bytes(__m512i values) {
   const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
   const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
-  return permute(load(table.pack), groups);
+  return _mm512_maskz_permutexvar_epi8(first_lanes(48), load(table.pack), groups);
 }
 
 }  // namespace
@@ -113,35 +115,26 @@ IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, 
 
 IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, char* out,
                                         std::size_t room) {
-  const __mmask64 step_out = first_lanes(48);
   std::size_t done = 0;
   // Two blocks and one test; a block that fails it is found one at a time.
-  for (; n - done >= 128 && room >= 96; done += 128, out += 96, room -= 96) {
+  // Each store writes 64 bytes, the last 16 for the next store to overwrite.
+  for (; n - done >= 128 && room >= 112; done += 128, out += 96, room -= 96) {
     __m512i outside0, outside1;
     const __m512i values0 = decode_values(_mm512_loadu_si512(in + done), outside0);
     const __m512i values1 = decode_values(_mm512_loadu_si512(in + done + 64), outside1);
     if (any_outside(_mm512_or_si512(outside0, outside1), every_lane)) break;
-    // The first store's last 16 bytes are the second's to overwrite.
     _mm512_storeu_si512(out, decode_bytes(values0));
-    _mm512_mask_storeu_epi8(out + 48, step_out, decode_bytes(values1));
+    _mm512_storeu_si512(out + 48, decode_bytes(values1));
   }
-  for (; n - done >= 64 && room >= 48; done += 64, out += 48, room -= 48) {
+  for (; n - done >= 64 && room >= 64; done += 64, out += 48, room -= 48) {
     __m512i outside;
     const __m512i values = decode_values(_mm512_loadu_si512(in + done), outside);
     if (any_outside(outside, every_lane)) return done;
-    _mm512_mask_storeu_epi8(out, step_out, decode_bytes(values));
+    _mm512_storeu_si512(out, decode_bytes(values));
   }
-  std::size_t groups = (n - done) / 4;
-  if (groups > room / 3) groups = room / 3;
-  if (groups != 0) {
-    const __mmask64 lanes = first_lanes(4 * groups);
-    __m512i outside;
-    const __m512i values = decode_values(_mm512_maskz_loadu_epi8(lanes, in + done), outside);
-    if (any_outside(outside, lanes)) return done;
-    _mm512_mask_storeu_epi8(out, first_lanes(3 * groups), decode_bytes(values));
-    done += 4 * groups;
-  }
-  return done;
+  // Masked stores are slow on some processors that have them; the narrower
+  // loops take the rest.
+  return done + decode_avx2(in + done, n - done, out, room);
 }
 
 }  // namespace idmint::base64_kernels
