@@ -215,8 +215,9 @@ template <decode_kernel kernel, std::size_t least>
   narrow_string bytes(size, '\0');
   char* out = &bytes[0];
 
-  // The bulk: every group but the last. Stores past a group's bytes write
-  // zeros, inside the result, that later groups overwrite.
+  // The bulk: every group but the last, each of whose bytes the loops below
+  // write whatever the kernel left there. Stores past the bulk write zeros
+  // inside the result.
   const std::size_t bulk = groups - 1;
   std::size_t g = 0;
   if (4 * bulk >= least) {

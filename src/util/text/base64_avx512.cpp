@@ -8,6 +8,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #define IDMINT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
@@ -116,15 +117,22 @@ IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, 
 IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, char* out,
                                         std::size_t room) {
   std::size_t done = 0;
-  // Two blocks and one test; a block that fails it is found one at a time.
-  // Each store writes 64 bytes, the last 16 for the next store to overwrite.
-  for (; n - done >= 128 && room >= 112; done += 128, out += 96, room -= 96) {
-    __m512i outside0, outside1;
-    const __m512i values0 = decode_values(_mm512_loadu_si512(in + done), outside0);
-    const __m512i values1 = decode_values(_mm512_loadu_si512(in + done + 64), outside1);
-    if (any_outside(_mm512_or_si512(outside0, outside1), every_lane)) break;
-    _mm512_storeu_si512(out, decode_bytes(values0));
-    _mm512_storeu_si512(out + 48, decode_bytes(values1));
+  // Every block decoded and stored untested, the test once at the end: texts
+  // are nearly always well formed. When it fails, the blocks are decoded
+  // again one at a time, and what the first pass stored past the last good
+  // one lies among the bytes of groups the caller decodes afresh.
+  const std::size_t blocks = room >= 64 ? std::min(n / 64, (room - 16) / 48) : 0;
+  __m512i outside_any = _mm512_setzero_si512();
+  for (std::size_t k = 0; k < blocks; ++k) {
+    __m512i outside;
+    const __m512i values = decode_values(_mm512_loadu_si512(in + 64 * k), outside);
+    outside_any = _mm512_or_si512(outside_any, outside);
+    _mm512_storeu_si512(out + 48 * k, decode_bytes(values));
+  }
+  if (!any_outside(outside_any, every_lane)) {
+    done = 64 * blocks;
+    out += 48 * blocks;
+    room -= 48 * blocks;
   }
   for (; n - done >= 64 && room >= 64; done += 64, out += 48, room -= 48) {
     __m512i outside;

@@ -16,11 +16,12 @@ std::size_t encode_avx2(const unsigned char* in, std::size_t n, char* out);
 std::size_t encode_avx512(const unsigned char* in, std::size_t n, char* out);
 
 // Decode groups of four alphabet characters from the start of the n
-// characters at in, writing three bytes for each to out; a store may run past
-// the groups decoded, writing zeros there but nothing at or past out + room.
-// Stop before the first block that holds any other character ('=' included),
-// which the caller decodes by the general rules. Return the characters
-// consumed, a multiple of 4.
+// characters at in, writing three bytes for each to out. Stop before the
+// first block that holds any other character ('=' included), which the
+// caller decodes by the general rules, and return the characters consumed, a
+// multiple of 4. Past the groups decoded, a kernel may have written anything
+// to the bytes of the n / 4 groups given (the caller writes them all again)
+// and zeros after them, but nothing at or past out + room.
 std::size_t decode_ssse3(const unsigned char* in, std::size_t n, char* out, std::size_t room);
 std::size_t decode_avx2(const unsigned char* in, std::size_t n, char* out, std::size_t room);
 std::size_t decode_avx512(const unsigned char* in, std::size_t n, char* out, std::size_t room);
