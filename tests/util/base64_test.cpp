@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace idmint {
 namespace {
@@ -187,14 +188,33 @@ TEST_P(Base64, EveryByteValueInEveryPlaceDecodesByTheRules) {
 
 TEST_P(Base64, ResultsAreSizedExactly) {
   // A result past the string's inline buffer is one block of its own size.
-  for (std::size_t length = 16; length < 400; length += 7) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 16; length < 400; length += 7) lengths.push_back(length);
+  for (std::size_t length : {3070, 3071, 3072, 3073, 3074, 6145, 70001}) lengths.push_back(length);
+  for (std::size_t length : lengths) {
     SCOPED_TRACE(testing::Message() << "length " << length);
-    const narrow_string bytes(length, '\x5A');
+    narrow_string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 131 + 1);
     const narrow_string text = base64_encode(bytes);
     EXPECT_EQ(text.capacity(), text.size());
     const narrow_string decoded = base64_decode(text);
     EXPECT_EQ(decoded.capacity(), length);
     EXPECT_EQ(view_of(decoded), view_of(bytes));
+  }
+}
+
+TEST_P(Base64, LongTextsDecodeByTheRulesWhereverTheyAreDamaged) {
+  std::string bytes;
+  for (std::size_t i = 0; i < 9000; ++i) bytes += static_cast<char>(i * 89 + 7);
+  const std::string text = reference_encode(bytes) + "QQ";
+  // Around the ends of the vector blocks, far into the text, and at its end.
+  for (std::size_t place : {0, 63, 64, 4095, 4096, 4097, 8190, 8192, 11000, 11999, 12001}) {
+    for (char c : {'=', '\n', '\x80', '-'}) {
+      std::string changed = text;
+      changed[place] = c;
+      EXPECT_EQ(view_of(base64_decode(bytes_of(changed))), reference_decode(changed))
+          << "'" << c << "' in place " << place;
+    }
   }
 }
 
