@@ -185,12 +185,11 @@ inline narrow_string decode_short(const unsigned char* in, std::size_t n) {
 constexpr std::size_t short_bytes = inline_chars / 4 * 3;
 constexpr std::size_t short_chars = inline_chars / 3 * 4 - 1;
 
-// Longer inputs (decode_long has five groups or more); the kernel runs for
-// inputs of at least `least` bytes. Each
-// function returns one named object, so the result is built in the caller's
-// place.
+// Longer inputs (decode_long has five groups or more), one pair of these for
+// each path; the kernel runs for inputs of at least `least` bytes. Each
+// returns one named object, so the result is built in the caller's place.
 template <encode_kernel kernel, std::size_t least>
-[[gnu::noinline]] narrow_string encode_long(const narrow_string& bytes) {
+narrow_string encode_long(const narrow_string& bytes) {
   const std::size_t n = bytes.size();
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   // n is at most max_size(), about half the address space, so this cannot wrap.
@@ -202,7 +201,7 @@ template <encode_kernel kernel, std::size_t least>
 }
 
 template <decode_kernel kernel, std::size_t least>
-[[gnu::noinline]] narrow_string decode_long(const narrow_string& text) {
+narrow_string decode_long(const narrow_string& text) {
   const std::size_t n = text.size();
   const std::size_t groups = n / 4;
   const std::size_t tail = n % 4 * 3 / 4;
@@ -263,25 +262,6 @@ template <decode_kernel kernel, std::size_t least>
   return bytes;
 }
 
-// Each path is one of these: a short input stays in this small function, a
-// long one is a jump away (hence the long code is never inlined here, where
-// its register saves would come before the test).
-template <encode_kernel kernel, std::size_t least>
-narrow_string encode_with(const narrow_string& bytes) {
-  if (bytes.size() <= short_bytes) {
-    return encode_short(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  }
-  return encode_long<kernel, least>(bytes);
-}
-
-template <decode_kernel kernel, std::size_t least>
-narrow_string decode_with(const narrow_string& text) {
-  if (text.size() <= short_chars) {
-    return decode_short(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  }
-  return decode_long<kernel, least>(text);
-}
-
 using codec = narrow_string (*)(const narrow_string&);
 
 struct path_codecs {
@@ -295,15 +275,15 @@ path_codecs codecs_of(base64_path path) {
     // Below one block of 64 characters the AVX-512 decoder would only pass
     // the text on to narrower loops; the portable pairs are as fast there.
     case base64_path::avx512:
-      return {encode_with<encode_avx512, 12>, decode_with<decode_avx512, 64>};
+      return {encode_long<encode_avx512, 12>, decode_long<decode_avx512, 64>};
     case base64_path::avx2:
-      return {encode_with<encode_avx2, 16>, decode_with<decode_avx2, 16>};
+      return {encode_long<encode_avx2, 16>, decode_long<decode_avx2, 16>};
     case base64_path::ssse3:
-      return {encode_with<encode_ssse3, 16>, decode_with<decode_ssse3, 16>};
+      return {encode_long<encode_ssse3, 16>, decode_long<decode_ssse3, 16>};
 #endif
     default:
-      return {encode_with<no_encode_kernel, ~std::size_t{0}>,
-              decode_with<no_decode_kernel, ~std::size_t{0}>};
+      return {encode_long<no_encode_kernel, ~std::size_t{0}>,
+              decode_long<no_decode_kernel, ~std::size_t{0}>};
   }
 }
 
@@ -344,11 +324,19 @@ base64_path choose_base64_path() {
   return path;
 }
 
+// Short inputs take the portable code on every path, with no call through
+// the pointers.
 narrow_string base64_encode(const narrow_string& bytes) {
+  if (bytes.size() <= short_bytes) {
+    return encode_short(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
   return chosen_encode.load(std::memory_order_acquire)(bytes);
 }
 
 narrow_string base64_decode(const narrow_string& text) {
+  if (text.size() <= short_chars) {
+    return decode_short(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  }
   return chosen_decode.load(std::memory_order_acquire)(text);
 }
 
