@@ -5,9 +5,9 @@
 // Inputs whose result fits the string's inline buffer take the portable code
 // on every path. The path is chosen from the processor_features entry of the
 // platform seam on the first longer call of either function, and again on
-// each call of
-// choose_base64_path (a test that replaces the entry calls it to force a
-// path). Choosing is thread-safe; calls made meanwhile take either path.
+// each call of choose_base64_path (a test that replaces the entry calls it to
+// force a path). Choosing is thread-safe; calls made meanwhile take either
+// path.
 #pragma once
 
 #include <cstdint>
