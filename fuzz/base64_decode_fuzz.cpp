@@ -1,27 +1,52 @@
-// Any bytes decode without a fault, to the length the group and pad rules
-// give; encoded bytes decode back to themselves.
+// The input both as bytes to encode and as text to decode. The portable path
+// is judged by the rules spelled out in tests/util/base64_reference.h, which
+// owe nothing to the module (a wrong alphabet or pad rule there fails here);
+// each vector path this processor can run, forced through the seam, must
+// give the portable path's results.
+#include "util/base64_paths_support.h"
+#include "util/base64_reference.h"
 #include "util/text/base64.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using idmint::base64_path;
+using idmint::narrow_string;
+
+std::string_view view_of(const narrow_string& s) {
+  return std::string_view(s.data(), s.size());
+}
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using idmint::narrow_string;
-  const narrow_string input(reinterpret_cast<const char*>(data), size);
+  static const std::vector<base64_path> paths = idmint::test::runnable_base64_paths();
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const narrow_string bytes(input.data(), input.size());
 
-  const narrow_string encoded = idmint::base64_encode(input);
-  if (encoded.size() != (size + 2) / 3 * 4) std::abort();
-  if (idmint::base64_decode(encoded) != input) std::abort();
-
-  // The input itself as text.
-  std::size_t pads = 0;
-  for (std::size_t i = 0; i < size / 4 * 4; ++i) pads += (i % 4 != 0 && input[i] == '=');
-  const narrow_string decoded = idmint::base64_decode(input);
-  if (decoded.size() != size / 4 * 3 + size % 4 * 3 / 4 - pads) std::abort();
-  // Bytes past the last whole group are never computed.
-  for (std::size_t i = size / 4 * 3; i < decoded.size(); ++i) {
-    if (decoded[i] != '\0') std::abort();
+  narrow_string encoded, decoded;
+  {
+    idmint::test::forced_base64_path scalar(base64_path::scalar);
+    encoded = idmint::base64_encode(bytes);
+    decoded = idmint::base64_decode(bytes);
+    check(view_of(encoded) == idmint::test::reference_encode(input));
+    check(view_of(decoded) == idmint::test::reference_decode(input));
+    check(idmint::base64_decode(encoded) == bytes);
+  }
+  for (base64_path path : paths) {
+    idmint::test::forced_base64_path forced(path);
+    check(idmint::base64_encode(bytes) == encoded);
+    check(idmint::base64_decode(bytes) == decoded);
+    check(idmint::base64_decode(encoded) == bytes);
   }
   return 0;
 }

@@ -47,6 +47,10 @@ narrow_string openssl_decode(const narrow_string& text) {
   return bytes;
 }
 
+narrow_string alloc_copy_bytes(const narrow_string& result) {
+  return narrow_string(result.data(), result.size());
+}
+
 wide_string icu_to_utf16(const char* text) {
   wide_string out(std::char_traits<char>::length(text), u'\0');
   int32_t length = 0;

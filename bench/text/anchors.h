@@ -11,6 +11,9 @@ narrow_string modp_encode(const narrow_string& bytes);
 narrow_string modp_decode(const narrow_string& text);
 narrow_string openssl_encode(const narrow_string& bytes);
 narrow_string openssl_decode(const narrow_string& text);
+// The floor for a codec whose result is this string: one block of its size
+// taken from the module's allocator and the bytes copied in.
+narrow_string alloc_copy_bytes(const narrow_string& result);
 
 wide_string icu_to_utf16(const char* text);
 narrow_string icu_to_utf8(const wide_char* text);

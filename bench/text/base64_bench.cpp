@@ -1,9 +1,12 @@
-// Base64 of 6 B, 20 B, 1 KiB and 64 KiB: ours against modp_b64 and OpenSSL's
-// EVP_EncodeBlock / EVP_DecodeBlock, every call producing an owned
-// narrow_string (see anchors.h).
+// Base64 of 6 B, 20 B, 1 KiB, 64 KiB and 1 MiB: ours (on the path this
+// processor gets) against modp_b64, OpenSSL's EVP_EncodeBlock /
+// EVP_DecodeBlock and "alloc_copy", which only allocates a result of the same
+// size and copies it in; every call produces an owned narrow_string (see
+// anchors.h).
 #include "util/text/base64.h"
 
 #include "anchors.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,8 @@ namespace idmint::bench {
 namespace {
 
 using codec = narrow_string (*)(const narrow_string&);
+
+const std::size_t sizes[] = {6, 20, 1024, 65536, 1048576};
 
 narrow_string bytes_of_size(std::size_t size) {
   narrow_string bytes(size, '\0');
@@ -43,19 +48,35 @@ void register_base64_benchmarks() {
       {"modp_b64", modp_encode, modp_decode},
       {"openssl", openssl_encode, openssl_decode},
   };
-  for (std::size_t size : {6u, 20u, 1024u, 65536u}) {
+  for (std::size_t size : sizes) {
     const narrow_string bytes = bytes_of_size(size);
     const narrow_string text = base64_encode(bytes);
     for (const auto& c : codecs) {
       if (c.decode(c.encode(bytes)) != bytes) std::abort();
     }
+    const std::string encode = "base64_encode/" + std::to_string(size) + "/";
+    const std::string decode = "base64_decode/" + std::to_string(size) + "/";
     for (const auto& c : codecs) {
-      const std::string name = "base64_encode/" + std::to_string(size) + "/" + c.name;
-      benchmark::RegisterBenchmark(name.c_str(), run, c.encode, bytes, size);
+      benchmark::RegisterBenchmark((encode + c.name).c_str(), run, c.encode, bytes, size);
+      benchmark::RegisterBenchmark((decode + c.name).c_str(), run, c.decode, text, size);
     }
-    for (const auto& c : codecs) {
-      const std::string name = "base64_decode/" + std::to_string(size) + "/" + c.name;
-      benchmark::RegisterBenchmark(name.c_str(), run, c.decode, text, size);
+    // Given the result itself, so it makes one of the same size.
+    benchmark::RegisterBenchmark((encode + "alloc_copy").c_str(), run, alloc_copy_bytes, text,
+                                 size);
+    benchmark::RegisterBenchmark((decode + "alloc_copy").c_str(), run, alloc_copy_bytes, bytes,
+                                 size);
+  }
+}
+
+void add_base64_goals(ratio_reporter& reporter) {
+  for (const char* operation : {"base64_encode/", "base64_decode/"}) {
+    for (std::size_t size : sizes) {
+      const std::string prefix = operation + std::to_string(size);
+      // Short inputs are mostly the call and the allocation, the same on
+      // every side, so the margin over modp_b64 is smaller there.
+      reporter.add_goal(prefix, "modp_b64", size < 1024 ? 0.9 : 0.5);
+      reporter.add_goal(prefix, "openssl", 1.0);
+      if (size >= 1024) reporter.add_goal(prefix, "alloc_copy", 2.5);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 namespace idmint::bench {
 void register_base64_benchmarks();
+void add_base64_goals(ratio_reporter& reporter);
 void register_utf_benchmarks();
 }  // namespace idmint::bench
 
@@ -15,9 +16,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   idmint::bench::ratio_reporter reporter;
-  // Base64 at least as fast as its fastest anchor at every size; the UTF
-  // conversions faster than ICU and utfcpp on every text.
-  reporter.add_goal("base64", "", 1.0);
+  idmint::bench::add_base64_goals(reporter);
+  // The UTF conversions faster than ICU and utfcpp on every text.
   reporter.add_goal("utf", "", 1.0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();

@@ -1,19 +1,46 @@
 #include "util/text/base64.h"
 
+#include "platform/processor_features.h"
+#include "util/base64_paths_support.h"
+#include "util/base64_reference.h"
+#include "util/text/base64_paths.h"
 #include "util/text_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace idmint {
 namespace {
 
 using namespace std::string_view_literals;
 using test::bytes_of;
+using test::reference_decode;
+using test::reference_encode;
 using test::view_of;
+
+// Every case runs on each path, forced through the seam; a path this
+// processor cannot run is skipped.
+class Base64 : public testing::TestWithParam<base64_path> {
+ protected:
+  void SetUp() override {
+    if (!test::can_run(GetParam())) GTEST_SKIP() << "the processor lacks this path's features";
+    force_ = std::make_unique<test::forced_base64_path>(GetParam());
+    ASSERT_EQ(force_->chosen(), GetParam());
+  }
+
+ private:
+  std::unique_ptr<test::forced_base64_path> force_;
+};
+
+INSTANTIATE_TEST_SUITE_P(EachPath, Base64, testing::ValuesIn(test::all_base64_paths),
+                         [](const testing::TestParamInfo<base64_path>& info) {
+                           return test::name_of(info.param);
+                         });
 
 struct codec_row {
   std::string_view bytes;
@@ -41,7 +68,7 @@ const codec_row well_formed_rows[] = {
      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"sv},
 };
 
-TEST(Base64, EncodesAndDecodesTheRfcVectorsExactly) {
+TEST_P(Base64, EncodesAndDecodesTheRfcVectorsExactly) {
   for (const codec_row& row : well_formed_rows) {
     SCOPED_TRACE(testing::Message() << "text \"" << row.text << "\"");
     EXPECT_EQ(view_of(base64_encode(bytes_of(row.bytes))), row.text);
@@ -49,24 +76,7 @@ TEST(Base64, EncodesAndDecodesTheRfcVectorsExactly) {
   }
 }
 
-// Bit by bit, the way RFC 4648 describes it.
-std::string reference_encode(std::string_view bytes) {
-  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t v = 0;
-    std::size_t have = 0;
-    for (; have < 3 && i + have < bytes.size(); ++have) {
-      v |= std::uint32_t{static_cast<unsigned char>(bytes[i + have])} << (16 - 8 * have);
-    }
-    for (std::size_t k = 0; k < 4; ++k) {
-      text += k <= have ? alphabet[(v >> (18 - 6 * k)) & 63] : '=';
-    }
-  }
-  return text;
-}
-
-TEST(Base64, EveryLengthAndByteValueRoundTrips) {
+TEST_P(Base64, EveryLengthAndByteValueRoundTrips) {
   std::uint32_t state = 12345;
   for (std::size_t length = 0; length < 300; ++length) {
     SCOPED_TRACE(testing::Message() << "length " << length);
@@ -83,7 +93,7 @@ TEST(Base64, EveryLengthAndByteValueRoundTrips) {
   }
 }
 
-TEST(Base64, PadCountFollowsTheTailLength) {
+TEST_P(Base64, PadCountFollowsTheTailLength) {
   const std::size_t pads_for_tail[] = {0, 2, 1};
   for (std::size_t length = 0; length < 7; ++length) {
     SCOPED_TRACE(testing::Message() << "length " << length);
@@ -121,15 +131,22 @@ const codec_row ill_formed_rows[] = {
     {"\0\0\0\0\0\0"sv, "-_-_\t \r\n"sv},  // the URL alphabet is not this one
 };
 
-TEST(Base64, IllFormedTextDecodesToItsDefinedBytes) {
-  for (std::size_t i = 0; i < std::size(ill_formed_rows); ++i) {
-    const codec_row& row = ill_formed_rows[i];
-    SCOPED_TRACE(testing::Message() << "row " << i);
-    EXPECT_EQ(view_of(base64_decode(bytes_of(row.text))), row.bytes);
+TEST_P(Base64, IllFormedTextDecodesToItsDefinedBytes) {
+  // Alone, and after enough well-formed groups that the row meets the vector
+  // loops at different places of their blocks.
+  for (std::size_t lead : {0, 5, 21, 40}) {
+    std::string lead_text, lead_bytes;
+    for (std::size_t g = 0; g < lead; ++g) lead_text += "QUJD", lead_bytes += "ABC";
+    for (std::size_t i = 0; i < std::size(ill_formed_rows); ++i) {
+      const codec_row& row = ill_formed_rows[i];
+      SCOPED_TRACE(testing::Message() << "row " << i << ", after " << lead << " groups");
+      const std::string text = lead_text + std::string(row.text);
+      EXPECT_EQ(view_of(base64_decode(bytes_of(text))), lead_bytes + std::string(row.bytes));
+    }
   }
 }
 
-TEST(Base64, LongTextsDecodeWithPadsOnlyAtTheEnd) {
+TEST_P(Base64, LongTextsDecodeWithPadsOnlyAtTheEnd) {
   // Enough groups for the bulk path; the pad groups are the last ones.
   const std::string bytes(1000, 'q');
   for (std::size_t cut = 0; cut < 3; ++cut) {
@@ -144,6 +161,81 @@ TEST(Base64, LongTextsDecodeWithPadsOnlyAtTheEnd) {
     expected[4] = '\0';
     expected[5] = '\x31';  // its third byte keeps only the last digit's bits
     EXPECT_EQ(view_of(base64_decode(damaged)), expected);
+  }
+}
+
+TEST_P(Base64, EveryByteValueInEveryPlaceDecodesByTheRules) {
+  std::string bytes;
+  for (std::size_t i = 0; i < 120; ++i) bytes += static_cast<char>(i * 89 + 7);
+  // Whole blocks of the vector loops; and one block, a part block and a tail
+  // whose byte, never computed, must stay zero whichever block fails.
+  const std::string texts[] = {reference_encode(bytes),
+                               reference_encode(bytes.substr(0, 63)) + "AB"};
+  for (const std::string& text : texts) {
+    for (std::size_t place = 0; place < text.size(); ++place) {
+      for (int c = 0; c < 256; ++c) {
+        std::string changed = text;
+        changed[place] = static_cast<char>(c);
+        const narrow_string decoded = base64_decode(bytes_of(changed));
+        if (view_of(decoded) != reference_decode(changed)) {
+          ADD_FAILURE() << "byte " << c << " in place " << place << " of " << text.size();
+          return;
+        }
+      }
+    }
+  }
+}
+
+TEST_P(Base64, ResultsAreSizedExactly) {
+  // A result past the string's inline buffer is one block of its own size.
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 16; length < 400; length += 7) lengths.push_back(length);
+  for (std::size_t length : {3070, 3071, 3072, 3073, 3074, 6145, 70001}) lengths.push_back(length);
+  for (std::size_t length : lengths) {
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    narrow_string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 131 + 1);
+    const narrow_string text = base64_encode(bytes);
+    EXPECT_EQ(text.capacity(), text.size());
+    const narrow_string decoded = base64_decode(text);
+    EXPECT_EQ(decoded.capacity(), length);
+    EXPECT_EQ(view_of(decoded), view_of(bytes));
+  }
+}
+
+TEST_P(Base64, LongTextsDecodeByTheRulesWhereverTheyAreDamaged) {
+  std::string bytes;
+  for (std::size_t i = 0; i < 9000; ++i) bytes += static_cast<char>(i * 89 + 7);
+  const std::string text = reference_encode(bytes) + "QQ";
+  // Around the ends of the vector blocks, far into the text, and at its end.
+  for (std::size_t place : {0, 63, 64, 4095, 4096, 4097, 8190, 8192, 11000, 11999, 12001}) {
+    for (char c : {'=', '\n', '\x80', '-'}) {
+      std::string changed = text;
+      changed[place] = c;
+      EXPECT_EQ(view_of(base64_decode(bytes_of(changed))), reference_decode(changed))
+          << "'" << c << "' in place " << place;
+    }
+  }
+}
+
+TEST(Base64Paths, TheWidestPathTheFeaturesAllowIsChosen) {
+  using namespace platform;
+  const std::uint32_t sse = feature_sse2 | feature_ssse3;
+  const std::uint32_t avx2 = sse | feature_avx2 | feature_bmi2;
+  const struct {
+    std::uint32_t features;
+    base64_path path;
+  } rows[] = {
+      {0, base64_path::scalar},
+      {feature_sse2 | feature_sse41, base64_path::scalar},
+      {sse, base64_path::ssse3},
+      {avx2, base64_path::avx2},
+      {avx2 | feature_avx512f | feature_avx512bw | feature_avx512vl, base64_path::avx2},
+      {avx2 | feature_avx512f | feature_avx512vbmi, base64_path::avx2},
+      {avx2 | feature_avx512f | feature_avx512bw | feature_avx512vbmi, base64_path::avx512},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(base64_path_for(row.features), row.path) << "features " << row.features;
   }
 }
 

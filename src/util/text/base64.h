@@ -9,6 +9,9 @@
 // floor(3n / 4) bytes, less one per such pad, for n characters; a byte of that
 // length that no group computes (a pad's place, or the tail past the last
 // whole group) is zero, and a computed byte past that length is dropped.
+//
+// Both run on the widest vector path the processor has (base64_paths.h);
+// every path gives the same result for every input.
 #pragma once
 
 #include "runtime/allocation.h"

@@ -18,5 +18,8 @@ endif()
 # Base64, UTF-8/UTF-16 conversion, GUID text and the block size helper.
 list(APPEND IDMINT_CORE_SOURCES
   ${dir}/base64.cpp
+  ${dir}/base64_ssse3.cpp
+  ${dir}/base64_avx2.cpp
+  ${dir}/base64_avx512.cpp
   ${dir}/block_size.cpp)
 idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} utf_conversion guid_text)
