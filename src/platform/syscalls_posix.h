@@ -12,11 +12,16 @@
 #include <dlfcn.h>
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <cstdint>
 
 // Module loading: an exported function as found by name, and a found resource.
 using FARPROC = void (*)();
 using HRSRC = void*;
+
+struct ifaddrs;
+struct dl_phdr_info;
 
 namespace idmint::platform {
 
@@ -75,6 +80,31 @@ struct syscall_table {
   // Instruction set extensions (processor_feature flags) that the vector
   // paths may use; tests force a narrower set to run every path.
   std::uint32_t (*processor_features)();
+
+  // System information queries, in the Windows shapes where the portable code
+  // calls them: the service manager's lock (the right to manage services),
+  // version blocks (an ELF note of our own), the user, the system's release,
+  // memory, language and screen (getpwuid_r, uname, sysinfo, the locale, DRM).
+  // The interface list is getifaddrs itself, loaded objects are
+  // dl_iterate_phdr itself, and drm_class_folder names the folder the screen
+  // query reads (/sys/class/drm).
+  SC_HANDLE (*OpenSCManagerA)(LPCSTR machine, LPCSTR database, DWORD access);
+  SC_LOCK (*LockServiceDatabase)(SC_HANDLE manager);
+  BOOL (*UnlockServiceDatabase)(SC_LOCK lock);
+  BOOL (*CloseServiceHandle)(SC_HANDLE handle);
+  int (*getifaddrs)(struct ifaddrs** list);
+  void (*freeifaddrs)(struct ifaddrs* list);
+  DWORD (*GetFileVersionInfoSizeA)(LPCSTR path, LPDWORD handle);
+  BOOL (*GetFileVersionInfoA)(LPCSTR path, DWORD handle, DWORD size, LPVOID data);
+  BOOL (*VerQueryValueA)(LPCVOID block, LPCSTR sub_block, LPVOID* value, PUINT size);
+  int (*dl_iterate_phdr)(int (*callback)(struct dl_phdr_info* info, size_t size, void* data),
+                         void* data);
+  BOOL (*GetUserNameA)(LPSTR name, LPDWORD size);
+  BOOL (*GetVersionExA)(LPOSVERSIONINFOA info);
+  void (*GlobalMemoryStatus)(LPMEMORYSTATUS status);
+  LANGID (*GetSystemDefaultLangID)();
+  int (*GetSystemMetrics)(int index);
+  const char* (*drm_class_folder)();
 };
 
 syscall_table& syscalls();
@@ -114,5 +144,23 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 DWORD GetLastError();
+
+SC_HANDLE OpenSCManagerA(LPCSTR machine, LPCSTR database, DWORD access);
+SC_LOCK LockServiceDatabase(SC_HANDLE manager);
+BOOL UnlockServiceDatabase(SC_LOCK lock);
+BOOL CloseServiceHandle(SC_HANDLE handle);
+int getifaddrs(struct ifaddrs** list);
+void freeifaddrs(struct ifaddrs* list);
+DWORD GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle);
+BOOL GetFileVersionInfoA(LPCSTR path, DWORD handle, DWORD size, LPVOID data);
+BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* value, PUINT size);
+int dl_iterate_phdr(int (*callback)(struct dl_phdr_info* info, size_t size, void* data),
+                    void* data);
+BOOL GetUserNameA(LPSTR name, LPDWORD size);
+BOOL GetVersionExA(LPOSVERSIONINFOA info);
+void GlobalMemoryStatus(LPMEMORYSTATUS status);
+LANGID GetSystemDefaultLangID();
+int GetSystemMetrics(int index);
+const char* drm_class_folder();
 
 }  // namespace idmint::posix

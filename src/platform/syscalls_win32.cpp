@@ -48,6 +48,23 @@ syscall_table make_defaults() {
       ::FindResourceA,
       ::GetLastError,
       detect_processor_features,
+      // System information queries.
+      ::OpenSCManagerA,
+      ::LockServiceDatabase,
+      ::UnlockServiceDatabase,
+      ::CloseServiceHandle,
+      ::WSASocketA,
+      ::WSAIoctl,
+      ::closesocket,
+      ::GetFileVersionInfoSizeA,
+      ::GetFileVersionInfoA,
+      ::VerQueryValueA,
+      ::GetModuleHandleA,
+      ::GetUserNameA,
+      ::GetVersionExA,
+      ::GlobalMemoryStatus,
+      ::GetSystemDefaultLangID,
+      ::GetSystemMetrics,
   };
 }
 
