@@ -124,6 +124,7 @@ struct version_block_fake {
   DWORD size = sizeof(VS_FIXEDFILEINFO);
   bool reads = true;
   bool has_root = true;
+  UINT root_size = sizeof(VS_FIXEDFILEINFO);
   DWORD size_given = 0;
   bool root_asked = false;
 };
@@ -146,7 +147,7 @@ BOOL WINAPI fake_version_query(LPCVOID block, LPCSTR sub_block, LPVOID* value, P
   g_block->root_asked = std::strcmp(sub_block, "\\") == 0;
   if (!g_block->has_root || !g_block->root_asked) return FALSE;
   *value = const_cast<void*>(block);
-  *size = sizeof(VS_FIXEDFILEINFO);
+  *size = g_block->root_size;
   return TRUE;
 }
 
@@ -154,14 +155,17 @@ TEST(FileVersion, ReadsTheRootRecordOrLeavesTheOutputs) {
   struct row {
     const char* name;
     DWORD size;
-    bool reads, has_root, found;
+    bool reads, has_root;
+    UINT root_size;
+    bool found;
     const char* text;
   };
   const row rows[] = {
-      {"version block", sizeof(VS_FIXEDFILEINFO), true, true, true, "9.0.1128.1111"},
-      {"no version block", 0, true, true, false, ""},
-      {"block not readable", sizeof(VS_FIXEDFILEINFO), false, true, false, ""},
-      {"no root record", sizeof(VS_FIXEDFILEINFO), true, false, false, ""},
+      {"version block", sizeof(VS_FIXEDFILEINFO), true, true, 52, true, "9.0.1128.1111"},
+      {"no version block", 0, true, true, 52, false, ""},
+      {"block not readable", sizeof(VS_FIXEDFILEINFO), false, true, 52, false, ""},
+      {"no root record", sizeof(VS_FIXEDFILEINFO), true, false, 52, false, ""},
+      {"root shorter than the fixed record", sizeof(VS_FIXEDFILEINFO), true, true, 8, false, ""},
   };
   scoped_syscall size(&platform::syscall_table::GetFileVersionInfoSizeA, fake_version_size);
   scoped_syscall read(&platform::syscall_table::GetFileVersionInfoA, fake_version_read);
@@ -171,6 +175,7 @@ TEST(FileVersion, ReadsTheRootRecordOrLeavesTheOutputs) {
     fake.size = r.size;
     fake.reads = r.reads;
     fake.has_root = r.has_root;
+    fake.root_size = r.root_size;
     g_block = &fake;
     std::uint16_t major = 7, minor = 7, build = 7, revision = 7;
     ASSERT_EQ(read_file_version("any.dll", major, minor, build, revision), r.found) << r.name;
