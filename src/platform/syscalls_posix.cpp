@@ -32,6 +32,13 @@ syscall_table make_defaults() {
       posix::FindResourceA,
       posix::GetLastError,
       detect_processor_features,
+      posix::RegOpenKeyExA,
+      posix::RegCreateKeyExA,
+      posix::RegQueryValueExA,
+      posix::RegQueryValueExW,
+      posix::RegSetValueExA,
+      posix::RegSetValueExW,
+      posix::RegCloseKey,
       // System information queries.
       posix::OpenSCManagerA,
       posix::LockServiceDatabase,

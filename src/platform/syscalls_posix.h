@@ -80,6 +80,25 @@ struct syscall_table {
   // Instruction set extensions (processor_feature flags) that the vector
   // paths may use; tests force a narrower set to run every path.
   std::uint32_t (*processor_features)();
+  // Registry: keys opened and created by path, values queried and set, in
+  // the narrow and the wide forms, over the SQLite stores of
+  // registry_store_posix.h (HKEY_CURRENT_USER per user, the other roots in
+  // one machine-wide store); the status is the Windows error code a caller
+  // would see there.
+  LSTATUS(WINAPI* RegOpenKeyExA)
+  (HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
+  LSTATUS(WINAPI* RegCreateKeyExA)
+  (HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR class_name, DWORD options, REGSAM access,
+   LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+  LSTATUS(WINAPI* RegQueryValueExA)
+  (HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+  LSTATUS(WINAPI* RegQueryValueExW)
+  (HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+  LSTATUS(WINAPI* RegSetValueExA)
+  (HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+  LSTATUS(WINAPI* RegSetValueExW)
+  (HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+  LSTATUS(WINAPI* RegCloseKey)(HKEY key);
 
   // System information queries, in the Windows shapes where the portable code
   // calls them: the service manager's lock (the right to manage services),
@@ -144,6 +163,20 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 DWORD GetLastError();
+
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR class_name, DWORD options,
+                        REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                        LPDWORD disposition);
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD size);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD size);
+LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD size);
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD size);
+LSTATUS RegCloseKey(HKEY key);
 
 SC_HANDLE OpenSCManagerA(LPCSTR machine, LPCSTR database, DWORD access);
 SC_LOCK LockServiceDatabase(SC_HANDLE manager);

@@ -48,6 +48,13 @@ syscall_table make_defaults() {
       ::FindResourceA,
       ::GetLastError,
       detect_processor_features,
+      ::RegOpenKeyExA,
+      ::RegCreateKeyExA,
+      ::RegQueryValueExA,
+      ::RegQueryValueExW,
+      ::RegSetValueExA,
+      ::RegSetValueExW,
+      ::RegCloseKey,
       // System information queries.
       ::OpenSCManagerA,
       ::LockServiceDatabase,

@@ -70,6 +70,22 @@ struct syscall_table {
   // Instruction set extensions (processor_feature flags) that the vector
   // paths may use; tests force a narrower set to run every path.
   std::uint32_t (*processor_features)();
+  // Registry: keys opened and created by path, values queried and set, in
+  // the narrow and the wide forms.
+  LSTATUS(WINAPI* RegOpenKeyExA)
+  (HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
+  LSTATUS(WINAPI* RegCreateKeyExA)
+  (HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR class_name, DWORD options, REGSAM access,
+   LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+  LSTATUS(WINAPI* RegQueryValueExA)
+  (HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+  LSTATUS(WINAPI* RegQueryValueExW)
+  (HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+  LSTATUS(WINAPI* RegSetValueExA)
+  (HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+  LSTATUS(WINAPI* RegSetValueExW)
+  (HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+  LSTATUS(WINAPI* RegCloseKey)(HKEY key);
 
   // System information queries: the service manager's lock, the IPv4
   // interface list, version blocks, loaded modules, the user, the system's

@@ -3,6 +3,8 @@
 #include "util/system/system_info.h"
 
 #include "identity/temp_folder.h"
+#include "system/registry_test_key.h"
+#include "util/system/registry.h"
 #include "support/syscall_override.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +244,28 @@ TEST(MemorySizePosix, ThirtyTwoBitViewOfThisMachine) {
   ASSERT_TRUE(read_memory_size(info));
   EXPECT_EQ(info.total_mib, expected >> 20);
   EXPECT_EQ(std::string(info.text.c_str()), "Mp" + std::to_string(expected));
+}
+
+// --- Browser versions in the machine-wide store --------------------------------
+
+TEST(BrowserVersionsPosix, NoneInAFreshStoreThenTheWrittenValues) {
+  test::registry_test_key stores;  // both stores in a temporary folder
+  ie_info ie{-5, "old"};
+  narrow_string flash = "old";
+  EXPECT_FALSE(read_ie_version(ie));
+  EXPECT_FALSE(read_flash_version(flash));
+  EXPECT_EQ(ie.version, "old");
+  EXPECT_EQ(flash, "old");
+
+  ASSERT_TRUE(registry_write_string(
+      "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Internet Explorer\\Version", "8.0.6001.18702"));
+  ASSERT_TRUE(registry_write_string(
+      "HKEY_LOCAL_MACHINE\\SOFTWARE\\Macromedia\\FlashPlayer\\CurrentVersion", "10,0,45,2"));
+  ASSERT_TRUE(read_ie_version(ie));
+  EXPECT_EQ(ie.ie_kind, 3);
+  EXPECT_EQ(ie.version, "8.0.6001.18702");
+  ASSERT_TRUE(read_flash_version(flash));
+  EXPECT_EQ(flash, "10,0,45,2");
 }
 
 // --- Language from the locale -----------------------------------------------

@@ -133,5 +133,31 @@ TEST(SystemQueriesWin32, RealAnswers) {
       std::regex_match(system_language_code().c_str(), std::regex("EN_US|CHN_PRC|LANG[0-9a-f]+")));
 }
 
+// The values as the registry holds them: Wine's prefix names an Internet
+// Explorer version and no Flash Player.
+TEST(BrowserVersionsWin32, ValuesOfTheRealRegistry) {
+  char expected[1024] = {};
+  DWORD size = sizeof(expected);
+  const bool has_ie = RegGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Internet Explorer",
+                                   "Version", RRF_RT_REG_SZ, nullptr, expected, &size) == 0;
+  ie_info ie{-5, "old"};
+  ASSERT_EQ(read_ie_version(ie), has_ie);
+  if (has_ie) {
+    EXPECT_EQ(std::string(ie.version.c_str()), expected);
+    if (std::strncmp(expected, "9.", 2) == 0) {
+      EXPECT_EQ(ie.ie_kind, 4) << "Wine's 9.11";
+    }
+  }
+  size = sizeof(expected);
+  const bool has_flash =
+      RegGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Macromedia\\FlashPlayer", "CurrentVersion",
+                   RRF_RT_REG_SZ, nullptr, expected, &size) == 0;
+  narrow_string flash = "old";
+  EXPECT_EQ(read_flash_version(flash), has_flash);
+  if (!has_flash) {
+    EXPECT_EQ(flash, "old");
+  }
+}
+
 }  // namespace
 }  // namespace idmint

@@ -67,6 +67,17 @@ void print_system_view(std::FILE* out, const char* program_path) {
                 or_none(loaded), sibling != nullptr ? "loaded" : "not found", sibling_path.c_str());
   print_line(out, "sibling version:", line);
 
+  ie_info ie{0, narrow_string()};
+  if (read_ie_version(ie)) {
+    std::snprintf(line, sizeof(line), "%s (kind %d)", ie.version.c_str(),
+                  static_cast<int>(ie.ie_kind));
+    print_line(out, "Internet Explorer:", line);
+  } else {
+    print_line(out, "Internet Explorer:", "none");
+  }
+  narrow_string flash;
+  print_line(out, "Flash Player:", read_flash_version(flash) ? flash.c_str() : "none");
+
   user_info user;
   print_line(out, "user:", read_user_name(user) ? user.user_name.c_str() : "(unknown)");
 

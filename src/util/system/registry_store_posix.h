@@ -1,0 +1,88 @@
+// The registry on POSIX: a hierarchical store of keys with typed values, kept
+// in SQLite databases.
+//
+// HKEY_CURRENT_USER lives in a store of the effective user's own:
+// $IDMINT_USER_REGISTRY when it is an absolute path, else
+// $XDG_DATA_HOME/idmint/registry.sqlite3 (XDG_DATA_HOME only when absolute),
+// else ~/.local/share/idmint/registry.sqlite3; created with mode 0600 in
+// folders of mode 0700. The other five roots share one machine-wide store:
+// $IDMINT_MACHINE_REGISTRY when it is an absolute path, else
+// /var/lib/idmint-registry/machine.sqlite3; created with mode 0644 in
+// folders of mode 0755, so every account reads it and only its owner (root,
+// for the default place) writes it, as only administrators write
+// HKEY_LOCAL_MACHINE on Windows. Rights are the file system's: a store that
+// the caller may not write gives ERROR_ACCESS_DENIED.
+//
+// Keys and value names compare without regard to case (each UTF-16 unit
+// upper-cased, as the Windows registry compares) and keep the case they were
+// created with. Data are kept byte for byte with their type; text types
+// (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) are kept in UTF-16, as Windows keeps
+// them, and the narrow calls convert from and to UTF-8.
+//
+// Every change is one transaction in a WAL journal with full synchronisation,
+// so a crash loses nothing committed and never leaves half a key; several
+// processes read and write at once, a writer waiting up to
+// registry_busy_timeout_ms for another. A store that stays locked gives
+// ERROR_LOCK_VIOLATION, a damaged or foreign one ERROR_REGISTRY_CORRUPT
+// (checked with PRAGMA quick_check on every opening) and is never written
+// to or started afresh. A link or a file other than a regular one at the
+// store's path is refused (ERROR_ACCESS_DENIED), and a missing store reads as
+// an empty one.
+#pragma once
+
+#include "runtime/allocation.h"
+#include "platform/system_types.h"
+
+#include <cstdint>
+
+struct sqlite3;
+
+namespace idmint::posix {
+
+inline constexpr int registry_busy_timeout_ms = 3000;
+
+// Which store holds a predefined root, and the store's path.
+enum class registry_store_kind { user, machine };
+bool registry_store_of_root(HKEY root, registry_store_kind& kind, std::int64_t& root_id);
+// ERROR_SUCCESS with the path, or ERROR_PATH_NOT_FOUND when the user has no
+// home folder to put the store in.
+DWORD registry_store_path(registry_store_kind kind, narrow_string& path);
+
+// One open connection to a store, for reading or for writing.
+class registry_store {
+ public:
+  registry_store() = default;
+  ~registry_store();
+  registry_store(const registry_store&) = delete;
+  registry_store& operator=(const registry_store&) = delete;
+
+  // ERROR_SUCCESS, or the status a caller sees. A missing store opened for
+  // reading gives ERROR_FILE_NOT_FOUND; opened for writing it is created.
+  DWORD open(const narrow_string& path, registry_store_kind kind, bool write);
+  bool writable() const { return writable_; }
+
+  // Key names are UTF-8, one component each. find gives ERROR_FILE_NOT_FOUND
+  // for a missing key; create makes every missing key of the list in one
+  // transaction and tells whether the last one is new.
+  DWORD find_key(std::int64_t parent, const module_vector<narrow_string>& names, std::int64_t& key);
+  DWORD create_key(std::int64_t parent, const module_vector<narrow_string>& names,
+                   std::int64_t& key, bool& created);
+
+  // A value by UTF-8 name: its type and data as stored.
+  DWORD get_value(std::int64_t key, const narrow_string& name, DWORD& type, narrow_string& data);
+  DWORD set_value(std::int64_t key, const narrow_string& name, DWORD type,
+                  const narrow_string& data);
+
+ private:
+  DWORD prepare_schema(bool write);
+
+  sqlite3* db_ = nullptr;
+  // A store without keys yet (no file, or a new empty one), opened for reading.
+  bool empty_ = false;
+  bool writable_ = false;
+};
+
+// The comparison form of a UTF-8 name: its UTF-16 units upper-cased.
+narrow_string registry_folded_name(const narrow_string& name);
+
+}  // namespace idmint::posix
