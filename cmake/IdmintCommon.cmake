@@ -25,4 +25,11 @@ if(WIN32)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 endif()
 
-link_libraries(idmint_warnings idmint_sanitize)
+# Build-tree only: nothing of this reaches the exported targets.
+link_libraries($<BUILD_INTERFACE:idmint_warnings> $<BUILD_INTERFACE:idmint_sanitize>)
+
+# Release builds for shipping: the linker leaves no symbol table behind.
+option(IDMINT_STRIP "Strip the module, the allocator library and the tools when linking" OFF)
+if(IDMINT_STRIP)
+  add_link_options(-s)
+endif()

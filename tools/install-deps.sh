@@ -9,7 +9,8 @@ packages=(
   libacl1-dev acl
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
-  libmodpbase64-dev libssl-dev libicu-dev libutfcpp-dev
+  libmodpbase64-dev libssl-dev libicu-dev libutfcpp-dev valgrind
+  lintian dpkg-dev pkg-config file make python3 libx11-dev
   libsqlite3-dev
   libcap-dev libelf-dev util-linux
 )

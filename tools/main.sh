@@ -9,18 +9,20 @@ bash tools/install-deps.sh
 jobs=$(nproc)
 targets=(idmint_cli idmint idmint_host hollin_ui)
 
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs" --target "${targets[@]}" >/dev/null
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs" --target "${targets[@]}" >/dev/null
+# Release builds: what an ordinary host loads (no sanitizer runtime needed).
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target "${targets[@]}" >/dev/null
+cmake --preset windows-release >/dev/null
+cmake --build --preset windows-release -j "$jobs" --target "${targets[@]}" >/dev/null
 
-native=build/native/bin
-windows=build/windows/bin
+native=build/release/bin
+windows=build/windows-release/bin
 wine_run=cmake/wine-run.sh
 
 peer_id_of_host() { sed -n 's/^peer id: //p' | tr -d '\r'; }
 
-printf 'native, in this process:              %s\n' "$("$native/idmint" "$@")"
+# The tool warns on stderr and exits 3 when the identifier will not last.
+printf 'native, in this process:              %s\n' "$("$native/idmint" "$@" || true)"
 printf 'native, libidmint.so plug-in:         %s\n' "$("$native/idmint-host" | peer_id_of_host)"
 printf 'windows, idmint.dll CCtPeerId (Wine): %s\n' "$("$wine_run" "$windows/idmint.exe" --module "$@" | tr -d '\r')"
 printf 'windows, idmint.dll plug-in (Wine):   %s\n' "$("$wine_run" "$windows/idmint-host.exe" | peer_id_of_host)"

@@ -16,6 +16,13 @@ cmake --build --preset windows -j "$jobs"
 ctest --preset native -j "$jobs"
 ctest --preset windows -j "$jobs"
 
+# What ships: the release build installed into a stage and used by other
+# builds, and its Debian package (installed, run and purged when root).
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+bash tests/packaging/staged_install.sh build/release
+bash tests/packaging/deb_package.sh build/release
+
 if [ "${IDMINT_SKIP_BENCH:-0}" != 1 ]; then
   cmake --preset bench >/dev/null
   cmake --build --preset bench -j "$jobs"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 
 namespace idmint::bench {
 

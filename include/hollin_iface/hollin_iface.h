@@ -3,12 +3,12 @@
 // object, so that diagnostics have methods whose code lies in another module.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "idmint/idmint.h"
 
 extern "C" {
 
 // The module's one object: a static IUnknown whose reference count never
 // reaches zero (AddRef and Release return 2 and 1) and whose QueryInterface
 // answers IID_IUnknown only.
-IUnknown* hollin_iface_object();
+idmint_IUnknown* hollin_iface_object();
 }

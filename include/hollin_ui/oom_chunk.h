@@ -19,4 +19,10 @@ struct oom_chunk_stats {
   std::int64_t outstanding;   // blocks not yet freed
 };
 void oom_chunk_get_stats(oom_chunk_stats* stats);
+
+// For tests only; the module never calls it. After the next `successes`
+// blocks have been handed out, the following `failures` calls yield null as
+// if the heap were exhausted; then blocks are handed out again. failures = 0
+// switches failing off.
+void oom_chunk_fail_after(std::uint32_t successes, std::uint32_t failures);
 }

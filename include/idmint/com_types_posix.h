@@ -1,100 +1,58 @@
-// COM base declarations for POSIX systems.
-//
-// The module's interfaces keep the Windows binary shape where the compiler's
-// ABI allows it: 32-bit integers of the Windows widths, GUIDs of 16 bytes, and
-// interfaces as classes of pure virtual functions with no destructor slot, so
-// their table of virtual functions lists the methods in declaration order.
-// Calling conventions do not exist here, so the Windows macros are empty.
+/* COM base declarations for POSIX systems, for C and C++.
+ *
+ * Every name carries the idmint_ or IDMINT_ prefix, so a host that also
+ * includes X11, glib or a Windows compatibility layer keeps its own BOOL,
+ * DWORD, HRESULT, GUID, TRUE and FALSE. The types keep the Windows binary
+ * shape: 32-bit integers of the Windows widths, GUIDs of 16 bytes, and
+ * interfaces whose table of methods lists them in declaration order with no
+ * destructor slot. Calling conventions do not exist here. */
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include <stdint.h>
 
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using LONG = std::int32_t;
-using ULONG = std::uint32_t;
-using UINT = std::uint32_t;
-using INT = std::int32_t;
-using BOOL = std::int32_t;
-using HRESULT = std::int32_t;
-using CHAR = char;
-using WCHAR = char16_t;
-using LPSTR = char*;
-using LPCSTR = const char*;
-using LPWSTR = WCHAR*;
-using LPCWSTR = const WCHAR*;
-using LPVOID = void*;
-using LPCVOID = const void*;
-using PULONG = ULONG*;
-using LPDWORD = DWORD*;
-using HMODULE = void*;
-using HINSTANCE = void*;
-using HANDLE = void*;
-using HWND = void*;
+typedef uint8_t idmint_BYTE;
+typedef int32_t idmint_LONG;
+typedef uint32_t idmint_ULONG;
+typedef int32_t idmint_BOOL;
+typedef int32_t idmint_HRESULT;
 
-#define WINAPI
-#define STDMETHODCALLTYPE
-#define STDAPICALLTYPE
-#define TRUE 1
-#define FALSE 0
+typedef struct idmint_GUID {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+} idmint_GUID;
+typedef idmint_GUID idmint_IID;
+typedef idmint_GUID idmint_CLSID;
 
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-using IID = GUID;
-using CLSID = GUID;
-using REFGUID = const GUID&;
-using REFIID = const IID&;
-using REFCLSID = const CLSID&;
+/* As on Windows: a reference in C++, a pointer in C. */
+#if defined(__cplusplus)
+typedef const idmint_GUID& idmint_REFIID;
+typedef const idmint_GUID& idmint_REFCLSID;
+#else
+typedef const idmint_GUID* idmint_REFIID;
+typedef const idmint_GUID* idmint_REFCLSID;
+#endif
 
-inline bool IsEqualGUID(REFGUID a, REFGUID b) {
-  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
-}
-inline bool IsEqualIID(REFIID a, REFIID b) {
-  return IsEqualGUID(a, b);
-}
-inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) {
-  return IsEqualGUID(a, b);
-}
-inline bool operator==(REFGUID a, REFGUID b) {
-  return IsEqualGUID(a, b);
-}
-inline bool operator!=(REFGUID a, REFGUID b) {
-  return !IsEqualGUID(a, b);
-}
+#define IDMINT_STDMETHODCALLTYPE
+#define IDMINT_STDAPICALLTYPE
 
-#define S_OK static_cast<HRESULT>(0)
-#define S_FALSE static_cast<HRESULT>(1)
-#define E_NOTIMPL static_cast<HRESULT>(0x80004001u)
-#define E_NOINTERFACE static_cast<HRESULT>(0x80004002u)
-#define E_POINTER static_cast<HRESULT>(0x80004003u)
-#define E_FAIL static_cast<HRESULT>(0x80004005u)
-#define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000Eu)
-#define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
-#define CLASS_E_NOAGGREGATION static_cast<HRESULT>(0x80040110u)
-#define CLASS_E_CLASSNOTAVAILABLE static_cast<HRESULT>(0x80040111u)
-#define TYPE_E_BUFFERTOOSMALL static_cast<HRESULT>(0x80028016u)
-#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
-#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+#if defined(__cplusplus)
+#define IDMINT_HRESULT_VALUE(code) static_cast<idmint_HRESULT>(code)
+#else
+#define IDMINT_HRESULT_VALUE(code) ((idmint_HRESULT)(code))
+#endif
+#define IDMINT_S_OK IDMINT_HRESULT_VALUE(0)
+#define IDMINT_S_FALSE IDMINT_HRESULT_VALUE(1)
+#define IDMINT_E_NOTIMPL IDMINT_HRESULT_VALUE(0x80004001u)
+#define IDMINT_E_NOINTERFACE IDMINT_HRESULT_VALUE(0x80004002u)
+#define IDMINT_E_POINTER IDMINT_HRESULT_VALUE(0x80004003u)
+#define IDMINT_E_FAIL IDMINT_HRESULT_VALUE(0x80004005u)
+#define IDMINT_E_OUTOFMEMORY IDMINT_HRESULT_VALUE(0x8007000Eu)
+#define IDMINT_E_INVALIDARG IDMINT_HRESULT_VALUE(0x80070057u)
+#define IDMINT_CLASS_E_NOAGGREGATION IDMINT_HRESULT_VALUE(0x80040110u)
+#define IDMINT_CLASS_E_CLASSNOTAVAILABLE IDMINT_HRESULT_VALUE(0x80040111u)
+#define IDMINT_TYPE_E_BUFFERTOOSMALL IDMINT_HRESULT_VALUE(0x80028016u)
 
-struct IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) = 0;
-  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
-  virtual ULONG STDMETHODCALLTYPE Release() = 0;
-};
-using LPUNKNOWN = IUnknown*;
-
-struct IClassFactory : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) = 0;
-  virtual HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) = 0;
-};
-
-inline constexpr IID IID_IUnknown = {
-    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IClassFactory = {
-    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+/* The base interfaces, declared in idmint/com_interface.h's macros. */
+#define IDMINT_DECLARE_BASE_INTERFACES 1

@@ -1,8 +1,7 @@
 #include "com/class_factory.h"
 
+#include "runtime/com_boundary.h"
 #include "runtime/module_lock.h"
-
-#include <new>
 
 namespace idmint {
 
@@ -38,13 +37,7 @@ HRESULT class_factory::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
   *out = nullptr;
   // An aggregating caller must ask for the inner object's own IUnknown.
   if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  try {
-    return m_create(outer, iid, out);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return com_boundary([&] { return m_create(outer, iid, out); });
 }
 
 HRESULT class_factory::LockServer(BOOL lock) {

@@ -7,7 +7,7 @@
 // reaches 2 and given back when it falls to 1.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 
 namespace idmint {
 

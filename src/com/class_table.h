@@ -3,7 +3,7 @@
 #pragma once
 
 #include "com/class_factory.h"
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 
 #include <atomic>
 

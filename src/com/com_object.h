@@ -15,7 +15,7 @@
 // object is used from one thread at a time.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 #include "runtime/module_lock.h"
 
 #include <new>

@@ -2,9 +2,9 @@
 
 #include "identity/peer_id_generator.h"
 #include "runtime/allocation.h"
+#include "runtime/com_boundary.h"
 
 #include <cstring>
-#include <new>
 
 namespace idmint {
 
@@ -16,26 +16,20 @@ IUnknown* CCtPeerId::find_interface(REFIID iid) {
 }
 
 HRESULT CCtPeerId::GetPeerId(ULONG release, BYTE* buffer, ULONG* length) {
-  if (buffer == nullptr || length == nullptr) return E_POINTER;
+  if (length == nullptr) return E_POINTER;
   narrow_string peer_id;
-  try {
-    // The release number and the composition that consumes it are one step
-    // under the generator's lock: query objects on other threads cannot slip
-    // their numbers in between, and a release on another thread cannot
-    // destroy the generator under this call.
-    lock_guard guard(g_peer_id_lock);
-    peer_id_generator* generator = get_peer_id_generator();
-    if (generator == nullptr) return E_OUTOFMEMORY;
-    generator->set_release_id(release);
-    peer_id = generator->compose_peer_id();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  // The release number and the composition that consumes it are one step
+  // under the generator's lock: query objects on other threads cannot slip
+  // their numbers in between, and a release on another thread cannot destroy
+  // the generator under this call.
+  const HRESULT composed = com_boundary(
+      [&] { return compose_peer_id_with_release(release, peer_id) ? S_OK : E_OUTOFMEMORY; });
+  if (FAILED(composed)) return composed;
   // Composing comes first: a buffer that is too small still uses up the
-  // release number. The caller's buffer and length stay untouched then.
+  // release number, and leaves the caller's buffer and length untouched. A
+  // caller may probe that way without a buffer at all.
   if (*length < peer_id.size()) return TYPE_E_BUFFERTOOSMALL;
+  if (buffer == nullptr) return E_POINTER;
   *length = static_cast<ULONG>(peer_id.size());
   std::memcpy(buffer, peer_id.data(), peer_id.size());
   return S_OK;

@@ -3,6 +3,7 @@
 #include "com/interface_ptr.h"
 #include "host/setting.h"
 #include "host/stat_data.h"
+#include "runtime/com_boundary.h"
 
 #include <atomic>
 #include <cstring>
@@ -38,7 +39,7 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
     if (m_pHost != nullptr) m_pHost->Release();
     m_pHost = host;
   }
-  try {
+  return com_boundary([&] {
     // The host's results are not looked at: a failed GetInterface leaves the
     // pointer null and the reader then answers its defaults.
     interface_ptr<IHostStatData> stat_data_host;
@@ -48,6 +49,12 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
     interface_ptr<IHostSetting> setting_host;
     m_pHost->GetInterface(IID_IHostSetting, setting_host.put());
     create_setting(setting_host.get());
+
+    // A reader is missing only for lack of storage. A generator made without
+    // it would cache an identifier that ignores the host's settings for as
+    // long as it lives, so attach no further; the next Initialize builds the
+    // missing reader.
+    if (g_stat_data == nullptr || g_setting == nullptr) return E_OUTOFMEMORY;
 
     // The readers exist now, so a generator created here caches an identifier
     // with the host's release number and address filters. Without storage for
@@ -63,12 +70,8 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
     interface_ptr<IUnknown> service;
     static_cast<IDownloadLibPlugin*>(this)->QueryInterface(IID_IDownloadLibPeerId, service.put());
     m_pHost->RegisterInterface(IID_IDownloadLibPeerId, service.get());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT CDownloadLibPlugin::Uninitialize() {
@@ -88,15 +91,12 @@ HRESULT CDownloadLibPlugin::GetPeerId(IStringSetter* receiver) {
   // otherwise (none yet, or released and perhaps created anew) take the
   // current one, creating it without host readers if there is none.
   if (!m_generator || m_generator.get() != g_peer_id_generator.load(std::memory_order_acquire)) {
-    try {
+    m_generator.reset();
+    const HRESULT acquired = com_boundary([&] {
       m_generator = acquire_peer_id_generator();
-    } catch (const std::bad_alloc&) {
-      m_generator.reset();
-    } catch (...) {
-      m_generator.reset();
-      return E_FAIL;
-    }
-    if (!m_generator) return E_OUTOFMEMORY;
+      return m_generator ? S_OK : E_OUTOFMEMORY;
+    });
+    if (FAILED(acquired)) return acquired;
   }
   // A copy on the stack: no allocation and no system call on this path, and
   // the receiver gets text that nothing here can change under it.

@@ -4,12 +4,15 @@
 // process-wide generator (whose identifier is cached from then on) and
 // registers the IDownloadLibPeerId service with the host; Uninitialize undoes
 // the registration and tears the process-wide objects down for every plug-in.
-// The host reference stays until the object is destroyed.
+// The host reference stays until the object is destroyed. Without storage for
+// a reader Initialize answers E_OUTOFMEMORY and goes no further (no generator,
+// no registration); calling it again completes the attach.
 #pragma once
 
 #include "com/com_object.h"
 #include "identity/peer_id_generator.h"
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 
 namespace idmint {
 

@@ -3,7 +3,7 @@
 // pointer that a callee with an out argument writes to.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 
 namespace idmint {
 

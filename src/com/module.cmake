@@ -23,4 +23,12 @@ if(WIN32)
 else()
   set_target_properties(idmint PROPERTIES OUTPUT_NAME idmint LINK_DEPENDS ${dir}/idmint.map)
   target_link_options(idmint PRIVATE -Wl,--version-script=${dir}/idmint.map -Wl,-Bsymbolic)
+  # Installed, the module finds libhollin_ui.so beside itself, wherever the
+  # two are copied together.
+  set_target_properties(idmint PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} INSTALL_RPATH "$ORIGIN")
 endif()
+# Hosts that link or load the module get the public header with it.
+target_include_directories(idmint INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)

@@ -1,7 +1,7 @@
 // The module's four exported entry points, undecorated, in ordinal order.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 
 extern "C" {
 HRESULT STDAPICALLTYPE DllCanUnloadNow();

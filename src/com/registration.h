@@ -3,7 +3,7 @@
 // failure is the result; nothing is written or removed.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 
 namespace idmint {
 

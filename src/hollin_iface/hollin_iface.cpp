@@ -4,25 +4,26 @@
 
 namespace {
 
-class static_unknown final : public IUnknown {
+class static_unknown final : public idmint_IUnknown {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (std::memcmp(&riid, &IID_IUnknown, sizeof(IID)) != 0) {
+  idmint_HRESULT IDMINT_STDMETHODCALLTYPE QueryInterface(idmint_REFIID riid,
+                                                         void** object) override {
+    if (object == nullptr) return IDMINT_E_POINTER;
+    if (std::memcmp(&riid, &idmint_IID_IUnknown, sizeof(idmint_IID)) != 0) {
       *object = nullptr;
-      return E_NOINTERFACE;
+      return IDMINT_E_NOINTERFACE;
     }
     *object = this;
-    return S_OK;
+    return IDMINT_S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  idmint_ULONG IDMINT_STDMETHODCALLTYPE AddRef() override { return 2; }
+  idmint_ULONG IDMINT_STDMETHODCALLTYPE Release() override { return 1; }
 };
 
 static_unknown g_object;
 
 }  // namespace
 
-extern "C" IUnknown* hollin_iface_object() {
+extern "C" idmint_IUnknown* hollin_iface_object() {
   return &g_object;
 }

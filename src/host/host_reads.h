@@ -5,6 +5,7 @@
 #include "host/string_item.h"
 #include "host/string_setter.h"
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 #include "runtime/allocation.h"
 
 #include <cstdint>

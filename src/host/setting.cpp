@@ -12,9 +12,15 @@ bool g_ignore_user_set_speed = false;
 
 setting::setting(IHostSetting* host) : host_(host) {
   if (host_ != nullptr) host_->AddRef();
-  g_show_peer_id = read_bool(narrow_string("debug"), narrow_string("show_peer_id"), false);
-  g_ignore_user_set_speed =
-      read_bool(narrow_string("debug"), narrow_string("ignore_user_set_speed"), false);
+  try {
+    g_show_peer_id = read_bool(narrow_string("debug"), narrow_string("show_peer_id"), false);
+    g_ignore_user_set_speed =
+        read_bool(narrow_string("debug"), narrow_string("ignore_user_set_speed"), false);
+  } catch (...) {
+    // No destructor runs for a reader that was never built.
+    if (host_ != nullptr) host_->Release();
+    throw;
+  }
 }
 
 setting::~setting() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 #include "runtime/allocation.h"
 
 #include <cstdint>

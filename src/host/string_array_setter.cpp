@@ -1,5 +1,7 @@
 #include "host/string_array_setter.h"
 
+#include "runtime/com_boundary.h"
+
 #include <cstring>
 
 namespace idmint {
@@ -27,16 +29,22 @@ ULONG CStringArraySetter::Release() {
 }
 
 HRESULT CStringArraySetter::SetStringArray(tagSTRING_ARRAY array) {
-  target_->clear();
-  for (ULONG index = 0; index < array.count; ++index) {
-    const tagSTRING_ITEM& item = array.items[index];
-    // Length 0 adds an empty string without reading its text.
-    if (item.length == 0)
-      target_->emplace_back();
-    else
-      target_->emplace_back(item.text, item.length);
-  }
-  return S_OK;
+  return com_boundary([&] {
+    // Built aside and swapped in, so that running out of storage part way
+    // leaves the target as it was.
+    module_vector<narrow_string> strings;
+    strings.reserve(array.count);
+    for (ULONG index = 0; index < array.count; ++index) {
+      const tagSTRING_ITEM& item = array.items[index];
+      // Length 0 adds an empty string without reading its text.
+      if (item.length == 0)
+        strings.emplace_back();
+      else
+        strings.emplace_back(item.text, item.length);
+    }
+    target_->swap(strings);
+    return S_OK;
+  });
 }
 
 }  // namespace idmint

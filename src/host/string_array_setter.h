@@ -3,6 +3,7 @@
 #pragma once
 
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 #include "runtime/UnknownBase.h"
 #include "runtime/allocation.h"
 
@@ -17,7 +18,8 @@ class CStringArraySetter : public IStringArraySetter, public CUnknownSingleThrea
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
 
-  // The target becomes exactly array.count strings, one per entry.
+  // The target becomes exactly array.count strings, one per entry; or, with
+  // E_OUTOFMEMORY, stays as it was when storage runs out.
   HRESULT STDMETHODCALLTYPE SetStringArray(tagSTRING_ARRAY array) override;
 
  private:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 #include "runtime/allocation.h"
 
 namespace idmint {

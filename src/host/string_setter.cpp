@@ -1,5 +1,7 @@
 #include "host/string_setter.h"
 
+#include "runtime/com_boundary.h"
+
 #include <cstring>
 
 namespace idmint {
@@ -27,11 +29,15 @@ ULONG CStringSetter::Release() {
 }
 
 HRESULT CStringSetter::SetString(ULONG length, const char* text) {
-  if (length == 0)
+  if (length == 0) {
     target_->clear();
-  else
+    return S_OK;
+  }
+  // assign gives the strong guarantee: on failure the target keeps its text.
+  return com_boundary([&] {
     target_->assign(text, length);
-  return S_OK;
+    return S_OK;
+  });
 }
 
 }  // namespace idmint

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 #include "runtime/UnknownBase.h"
 #include "runtime/allocation.h"
 
@@ -20,7 +21,8 @@ class CStringSetter : public IStringSetter, public CUnknownSingleThread {
   ULONG STDMETHODCALLTYPE Release() override;
 
   // The target becomes exactly the length bytes at text; length 0 empties it
-  // without reading text.
+  // without reading text. E_OUTOFMEMORY, with the target as it was, when no
+  // storage can be had for the text; no exception reaches the caller.
   HRESULT STDMETHODCALLTYPE SetString(ULONG length, const char* text) override;
 
  private:

@@ -130,6 +130,15 @@ peer_id_generator_ref acquire_peer_id_generator() {
   return peer_id_generator_ref(generator);
 }
 
+bool compose_peer_id_with_release(std::uint32_t release, narrow_string& peer_id) {
+  lock_guard guard(g_peer_id_lock);
+  peer_id_generator* generator = current_or_new_generator();
+  if (generator == nullptr) return false;
+  generator->set_release_id(release);
+  peer_id = generator->compose_peer_id();
+  return true;
+}
+
 void release_peer_id_generator() {
   // The process is ending and the lock is gone: the memory goes with it.
   if (g_peer_id_lock_destroyed.load(std::memory_order_acquire)) return;

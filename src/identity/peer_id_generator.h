@@ -84,6 +84,12 @@ peer_id_generator* get_peer_id_generator();
 // As get_peer_id_generator(), pinned; empty when no storage could be had.
 peer_id_generator_ref acquire_peer_id_generator();
 
+// Stores release in the generator, creating it first if there is none, and
+// composes with it, the two as one step under g_peer_id_lock so that no other
+// thread's number comes in between. False, peer_id untouched, when no
+// storage for the generator could be had.
+bool compose_peer_id_with_release(std::uint32_t release, narrow_string& peer_id);
+
 // Drops the process-wide reference and clears the pointer.
 void release_peer_id_generator();
 

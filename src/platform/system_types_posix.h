@@ -5,11 +5,87 @@
 // fields the module never reads, only the ones it reads are kept.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "idmint/idmint.h"
 
 #include <pthread.h>
 
 #include <cstdint>
+#include <cstring>
+
+// The Windows names of the public header's prefixed types, for the module's
+// own code only: the public header keeps them out of a host's global scope.
+using BYTE = idmint_BYTE;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using LONG = idmint_LONG;
+using ULONG = idmint_ULONG;
+using UINT = std::uint32_t;
+using INT = std::int32_t;
+using BOOL = idmint_BOOL;
+using HRESULT = idmint_HRESULT;
+using CHAR = char;
+using WCHAR = char16_t;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using PULONG = ULONG*;
+using LPDWORD = DWORD*;
+using HMODULE = void*;
+using HINSTANCE = void*;
+using HANDLE = void*;
+using HWND = void*;
+
+#define WINAPI
+#define STDMETHODCALLTYPE IDMINT_STDMETHODCALLTYPE
+#define STDAPICALLTYPE IDMINT_STDAPICALLTYPE
+#define TRUE 1
+#define FALSE 0
+
+using GUID = idmint_GUID;
+using IID = idmint_IID;
+using CLSID = idmint_CLSID;
+using REFGUID = const GUID&;
+using REFIID = idmint_REFIID;
+using REFCLSID = idmint_REFCLSID;
+
+inline bool IsEqualGUID(REFGUID a, REFGUID b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool IsEqualIID(REFIID a, REFIID b) {
+  return IsEqualGUID(a, b);
+}
+inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) {
+  return IsEqualGUID(a, b);
+}
+inline bool operator==(REFGUID a, REFGUID b) {
+  return IsEqualGUID(a, b);
+}
+inline bool operator!=(REFGUID a, REFGUID b) {
+  return !IsEqualGUID(a, b);
+}
+
+#define S_OK IDMINT_S_OK
+#define S_FALSE IDMINT_S_FALSE
+#define E_NOTIMPL IDMINT_E_NOTIMPL
+#define E_NOINTERFACE IDMINT_E_NOINTERFACE
+#define E_POINTER IDMINT_E_POINTER
+#define E_FAIL IDMINT_E_FAIL
+#define E_OUTOFMEMORY IDMINT_E_OUTOFMEMORY
+#define E_INVALIDARG IDMINT_E_INVALIDARG
+#define CLASS_E_NOAGGREGATION IDMINT_CLASS_E_NOAGGREGATION
+#define CLASS_E_CLASSNOTAVAILABLE IDMINT_CLASS_E_CLASSNOTAVAILABLE
+#define TYPE_E_BUFFERTOOSMALL IDMINT_TYPE_E_BUFFERTOOSMALL
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+
+using IUnknown = idmint_IUnknown;
+using LPUNKNOWN = IUnknown*;
+using IClassFactory = idmint_IClassFactory;
+inline constexpr IID IID_IUnknown = idmint_IID_IUnknown;
+inline constexpr IID IID_IClassFactory = idmint_IID_IClassFactory;
 
 using PVOID = void*;
 using LONGLONG = std::int64_t;

@@ -1,7 +1,7 @@
 // Windows system declarations used by the portable code through the seam.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "idmint/idmint.h"
 
 #include <windows.h>
 #include <iphlpapi.h>

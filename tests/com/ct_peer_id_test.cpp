@@ -96,11 +96,25 @@ TEST_F(ct_peer_id_test, too_small_a_buffer_still_uses_up_the_release_number) {
   EXPECT_EQ(peer_id(0).back(), '1');
 }
 
-TEST_F(ct_peer_id_test, null_arguments_are_refused) {
+// A caller may probe with no buffer: a capacity below 16 still composes and
+// answers TYPE_E_BUFFERTOOSMALL. E_POINTER only where a pointer would be used.
+TEST_F(ct_peer_id_test, null_pointers_only_where_they_would_be_used) {
+  const struct {
+    ULONG capacity;
+    HRESULT result;
+  } rows[] = {
+      {0, TYPE_E_BUFFERTOOSMALL},
+      {15, TYPE_E_BUFFERTOOSMALL},
+      {16, E_POINTER},
+      {100, E_POINTER},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("no buffer, capacity " + std::to_string(row.capacity));
+    ULONG length = row.capacity;
+    EXPECT_EQ(query->GetPeerId(200, nullptr, &length), row.result);
+    EXPECT_EQ(length, row.capacity);
+  }
   BYTE buffer[16];
-  ULONG length = sizeof buffer;
-  EXPECT_EQ(query->GetPeerId(0, nullptr, &length), E_POINTER);
-  EXPECT_EQ(length, 16u);
   EXPECT_EQ(query->GetPeerId(0, buffer, nullptr), E_POINTER);
   EXPECT_EQ(query->QueryInterface(IID_ICtPeerId, nullptr), E_POINTER);
 }

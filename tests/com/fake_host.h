@@ -6,6 +6,7 @@
 #pragma once
 
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 
 #include <cstdlib>
 #include <map>

@@ -4,6 +4,7 @@
 
 #include "com/module_file.h"
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 
 #include <gtest/gtest.h>
 

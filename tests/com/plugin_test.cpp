@@ -33,25 +33,34 @@ class plugin_test : public ::testing::Test {
     EXPECT_EQ(host.registered(IID_IDownloadLibPeerId), nullptr) << "still registered";
   }
 
-  // What the registered service hands out, as the host asks for it.
+  // What the registered service hands out. The host calls the pointer as it
+  // was registered, without asking it for an interface first.
   std::string registered_peer_id() {
     IUnknown* registered = host.registered(IID_IDownloadLibPeerId);
     if (registered == nullptr) return "<none registered>";
+    auto* peer_id = static_cast<IDownloadLibPeerId*>(static_cast<void*>(registered));
+    const int calls = receiver.calls;
+    const HRESULT hr = peer_id->GetPeerId(&receiver);
+    if (hr != S_OK) return "<failed>";
+    return receiver.calls == calls + 1 ? receiver.last : "<receiver not called>";
+  }
+
+  std::string direct_peer_id(IDownloadLibPlugin* of = nullptr) {
     void* service = nullptr;
-    if (registered->QueryInterface(IID_IDownloadLibPeerId, &service) != S_OK) return "<no service>";
+    if ((of != nullptr ? of : plugin)->QueryInterface(IID_IDownloadLibPeerId, &service) != S_OK)
+      return "<no service>";
     auto* peer_id = static_cast<IDownloadLibPeerId*>(service);
     const HRESULT hr = peer_id->GetPeerId(&receiver);
     peer_id->Release();
     return hr == S_OK ? receiver.last : "<failed>";
   }
 
-  std::string direct_peer_id() {
+  // The plug-in's own IDownloadLibPeerId pointer, not counted.
+  void* service_pointer() {
     void* service = nullptr;
-    if (plugin->QueryInterface(IID_IDownloadLibPeerId, &service) != S_OK) return "<no service>";
-    auto* peer_id = static_cast<IDownloadLibPeerId*>(service);
-    const HRESULT hr = peer_id->GetPeerId(&receiver);
-    peer_id->Release();
-    return hr == S_OK ? receiver.last : "<failed>";
+    if (plugin->QueryInterface(IID_IDownloadLibPeerId, &service) != S_OK) return nullptr;
+    static_cast<IUnknown*>(service)->Release();
+    return service;
   }
 
   loaded_module module;
@@ -68,6 +77,8 @@ TEST_F(plugin_test, attach_serve_detach) {
   EXPECT_EQ(host.stat_data.refs(), 2) << "the stat data reader's reference";
   EXPECT_EQ(host.register_calls, 1);
   ASSERT_NE(host.registered(IID_IDownloadLibPeerId), nullptr);
+  EXPECT_EQ(static_cast<void*>(host.registered(IID_IDownloadLibPeerId)), service_pointer())
+      << "registered under IID_IDownloadLibPeerId: that interface's own pointer";
 
   const std::string text = registered_peer_id();
   EXPECT_TRUE(is_peer_id(text));
@@ -171,6 +182,115 @@ TEST_F(plugin_test, peer_id_before_any_host_and_after_detach) {
   EXPECT_EQ(plugin->Uninitialize(), S_OK);
   const std::string after = direct_peer_id();
   EXPECT_EQ(after.back(), '1') << "a new generator without host readers";
+}
+
+// Any plug-in's Uninitialize removes the process-wide objects for all: the
+// other plug-in then serves a generator made afresh, not the released one.
+TEST_F(plugin_test, a_neighbour_detaching_leaves_no_released_generator_in_use) {
+  auto* other = module.create<IDownloadLibPlugin>(CLSID_DownloadLibPlugin, IID_IDownloadLibPlugin);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(plugin->Initialize(&host), S_OK);
+  ASSERT_EQ(other->Initialize(&host), S_OK);
+  const std::string attached = direct_peer_id(other);
+  ASSERT_TRUE(is_peer_id(attached));
+  EXPECT_EQ(attached.back(), 'A') << "the host's release number 200";
+  EXPECT_EQ(direct_peer_id(), attached) << "one generator for both";
+
+  EXPECT_EQ(plugin->Uninitialize(), S_OK);
+  EXPECT_EQ(host.setting.refs(), 1) << "the readers are gone for both plug-ins";
+  const std::string after = direct_peer_id(other);
+  EXPECT_EQ(after.back(), '1') << "a new generator without host readers";
+  EXPECT_EQ(after.substr(0, 15), attached.substr(0, 15)) << "same machine, same product code";
+  EXPECT_EQ(direct_peer_id(), after) << "and the same one for both";
+
+  EXPECT_EQ(other->Uninitialize(), S_OK);
+  EXPECT_EQ(other->Release(), 0u);
+}
+
+// An outer object that takes the plug-in into itself: it answers IUnknown
+// and, when told to, IDownloadLibPeerId with a service of its own; every
+// other interface comes from the inner object. Counted like the fakes.
+class aggregating_outer : public counted<IUnknown> {
+ public:
+  explicit aggregating_outer(bool own_service) : counted(IID_IUnknown), own_(own_service) {
+    service.outer = this;
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IDownloadLibPeerId)) {
+      ++service_queries;
+      if (own_) {
+        *out = static_cast<IDownloadLibPeerId*>(&service);
+        AddRef();
+        return S_OK;
+      }
+    }
+    if (IsEqualIID(iid, IID_IUnknown) || inner == nullptr) {
+      return counted<IUnknown>::QueryInterface(iid, out);
+    }
+    return inner->QueryInterface(iid, out);
+  }
+
+  struct own_service : IDownloadLibPeerId {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+      return outer->QueryInterface(iid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return outer->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return outer->Release(); }
+    HRESULT STDMETHODCALLTYPE GetPeerId(IStringSetter* receiver) override {
+      if (receiver == nullptr) return E_POINTER;
+      return receiver->SetString(13, "outer service");
+    }
+    aggregating_outer* outer = nullptr;
+  } service;
+
+  IUnknown* inner = nullptr;  // the plug-in's own IUnknown, held by the test
+  int service_queries = 0;
+
+ private:
+  bool own_;
+};
+
+// Aggregated, the plug-in registers what the outer object answers for
+// IDownloadLibPeerId: the whole object's service, not the inner part's.
+TEST_F(plugin_test, aggregated_plugin_registers_the_outer_objects_service) {
+  const struct {
+    const char* name;
+    bool own_service;
+    std::string served;
+  } rows[] = {{"outer hands out the plug-in's service", false, ""},
+              {"outer has a service of its own", true, "outer service"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    aggregating_outer outer(row.own_service);
+    IClassFactory* factory = module.factory(CLSID_DownloadLibPlugin);
+    ASSERT_NE(factory, nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, &out), S_OK);
+    factory->Release();
+    outer.inner = static_cast<IUnknown*>(out);
+    ASSERT_EQ(outer.QueryInterface(IID_IDownloadLibPlugin, &out), S_OK);
+    auto* part = static_cast<IDownloadLibPlugin*>(out);
+
+    ASSERT_EQ(part->Initialize(&host), S_OK);
+    EXPECT_EQ(outer.service_queries, 1) << "the plug-in asked the outer object";
+    ASSERT_EQ(outer.QueryInterface(IID_IDownloadLibPeerId, &out), S_OK);
+    static_cast<IUnknown*>(out)->Release();
+    EXPECT_EQ(static_cast<void*>(host.registered(IID_IDownloadLibPeerId)), out);
+    const std::string served = registered_peer_id();
+    if (row.own_service) {
+      EXPECT_EQ(served, row.served);
+    } else {
+      EXPECT_TRUE(is_peer_id(served)) << served;
+    }
+    EXPECT_EQ(outer.refs(), 3) << "the part held by the test and the host's registration";
+
+    EXPECT_EQ(part->Uninitialize(), S_OK);
+    part->Release();
+    EXPECT_EQ(outer.refs(), 1);
+    EXPECT_EQ(outer.inner->Release(), 0u);
+    outer.inner = nullptr;
+  }
 }
 
 TEST_F(plugin_test, fixed_answers_in_every_state) {

@@ -1,8 +1,10 @@
 #include "host/setting.h"
+#include "support/allocation_failure.h"
 #include "support/fake_host.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 namespace idmint {
@@ -50,6 +52,27 @@ TEST_F(SettingReader, SwitchesAreTrueOnlyForExactlyOne) {
     EXPECT_EQ(host.calls[1].key, "ignore_user_set_speed");
     release_setting();
     EXPECT_EQ(host.refs, 1u) << "row " << row.name;
+  }
+}
+
+// Storage running out while the reader is built (its own, or a key's text
+// while it reads the switches): no reader, and no reference kept on the host.
+TEST_F(SettingReader, RunningOutOfStorageWhileBuildingKeepsNoReference) {
+  for (std::uint32_t failing_at = 0; failing_at < 3; ++failing_at) {
+    SCOPED_TRACE(testing::Message() << "allocation " << failing_at << " fails");
+    bool thrown = false;
+    try {
+      test::allocation_failure failing(failing_at);
+      create_setting(&host);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    if (thrown || g_setting == nullptr) {
+      EXPECT_EQ(g_setting, nullptr);
+      EXPECT_EQ(host.refs, 1u);
+    }
+    release_setting();
+    EXPECT_EQ(host.refs, 1u);
   }
 }
 

@@ -1,18 +1,15 @@
 #include "host/string_array_ex.h"
-#include "hollin_ui/oom_chunk.h"
+#include "support/allocation_failure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 namespace idmint {
 namespace {
 
-std::int64_t outstanding_blocks() {
-  oom_chunk_stats stats{};
-  oom_chunk_get_stats(&stats);
-  return stats.outstanding;
-}
+using test::outstanding_blocks;
 
 module_vector<narrow_string> strings_of(std::initializer_list<const char*> texts) {
   module_vector<narrow_string> strings;
@@ -55,6 +52,35 @@ TEST(StringArrayEx, BorrowedRecordsPointIntoTheSource) {
     EXPECT_EQ(array.items[1].text, source[1].data());
   }
   EXPECT_EQ(outstanding_blocks(), before);
+}
+
+// The items array, then one copy per non-empty text: whichever of them finds
+// no storage, construction throws std::bad_alloc and keeps no block.
+TEST(StringArrayEx, RunningOutOfStorageAtAnyAllocationKeepsNothing) {
+  const module_vector<narrow_string> source = strings_of({"ab", "", "cde", "f"});
+  const struct {
+    bool copies;
+    std::uint32_t allocations;
+  } rows[] = {{true, 4}, {false, 1}};
+  for (const auto& row : rows) {
+    for (std::uint32_t failing_at = 0; failing_at <= row.allocations; ++failing_at) {
+      SCOPED_TRACE(testing::Message()
+                   << "copies " << row.copies << ", allocation " << failing_at << " fails");
+      const std::int64_t before = outstanding_blocks();
+      bool built = false;
+      {
+        test::allocation_failure failing(failing_at);
+        try {
+          STRING_ARRAY_EX array(source, row.copies);
+          built = true;
+          EXPECT_EQ(array.count, 4u);
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      EXPECT_EQ(built, failing_at == row.allocations);
+      EXPECT_EQ(outstanding_blocks(), before);
+    }
+  }
 }
 
 TEST(StringArrayEx, EmptyListAllocatesNothing) {

@@ -1,5 +1,6 @@
 #include "host/string_array_setter.h"
 #include "runtime/module_lock.h"
+#include "support/allocation_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,41 @@ TEST(StringArraySetter, TargetBecomesExactlyTheEntries) {
     EXPECT_EQ(receiver.SetStringArray(array), S_OK);
     EXPECT_EQ(texts_of(target), row.expected) << "row " << row.name;
   }
+}
+
+// Storage running out at any allocation gives E_OUTOFMEMORY, leaves the
+// target with what it held and keeps no block; no exception reaches the host.
+TEST(StringArraySetter, RunningOutOfStorageLeavesTheTarget) {
+  const std::vector<std::string> held = {"first held text, past any inline buffer", "second"};
+  const std::string first(40, 'p');
+  const std::string third(41, 'q');
+  tagSTRING_ITEM items[] = {{40, first.c_str()}, {0, ""}, {41, third.c_str()}};
+  module_vector<narrow_string> target;
+  for (const std::string& text : held) target.emplace_back(text.c_str());
+  CStringArraySetter receiver(&target);
+  IStringArraySetter* as_host_sees_it = &receiver;
+  const std::int64_t before = test::outstanding_blocks();
+  HRESULT hr = E_OUTOFMEMORY;
+  std::uint32_t failing_at = 0;
+  for (; hr != S_OK && failing_at < 20; ++failing_at) {
+    SCOPED_TRACE(testing::Message() << "allocation " << failing_at << " fails");
+    {
+      test::allocation_failure failing(failing_at);
+      hr = as_host_sees_it->SetStringArray({3, items});
+    }
+    if (hr == S_OK) break;
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_EQ(texts_of(target), held);
+    EXPECT_EQ(test::outstanding_blocks(), before);
+  }
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_GE(failing_at, 3u) << "the list and its two long texts each need storage";
+  EXPECT_EQ(texts_of(target), (std::vector<std::string>{first, "", third}));
+
+  tagSTRING_ITEM one = {1, "x"};
+  EXPECT_EQ(as_host_sees_it->SetStringArray({0xFFFFFFFFu, &one}), E_OUTOFMEMORY)
+      << "a count no storage can hold";
+  EXPECT_EQ(texts_of(target).size(), 3u);
 }
 
 TEST(StringArraySetter, QueryInterfaceGivesOwnInterfaceOrNothing) {

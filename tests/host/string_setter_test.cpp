@@ -1,6 +1,7 @@
 #include "host/setting.h"
 #include "host/string_setter.h"
 #include "runtime/module_lock.h"
+#include "support/allocation_failure.h"
 #include "support/fake_host.h"
 #include "support/fatal_report_capture.h"
 #include "support/leak_report.h"
@@ -50,6 +51,43 @@ TEST(StringSetter, TargetHoldsTheLastStringByItsLength) {
     // The stored text stays zero-terminated after its content.
     EXPECT_EQ(target.c_str()[target.size()], '\0');
   }
+}
+
+// No exception reaches the host: a text that cannot be stored gives
+// E_OUTOFMEMORY and leaves the target as it was.
+TEST(StringSetter, TextThatCannotBeStoredLeavesTheTarget) {
+  const std::string held = "held text, longer than any inline buffer";
+  const std::string wanted = "wanted text, also longer than any inline buffer";
+  const struct {
+    const char* name;
+    ULONG length;
+    const char* text;
+    bool allocations_fail;
+    HRESULT result;
+    std::string after;
+  } rows[] = {
+      {"no storage", static_cast<ULONG>(wanted.size()), wanted.c_str(), true, E_OUTOFMEMORY, held},
+      {"largest length", 0xFFFFFFFFu, "x", false, E_OUTOFMEMORY, held},
+      {"length 0 needs no storage", 0, "x", true, S_OK, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    narrow_string target(held.c_str());
+    CStringSetter receiver(&target);
+    IStringSetter* as_host_sees_it = &receiver;
+    const std::int64_t before = test::outstanding_blocks();
+    {
+      test::allocation_failure failing(0, row.allocations_fail ? 0xFFFFFFFFu : 0);
+      EXPECT_EQ(as_host_sees_it->SetString(row.length, row.text), row.result);
+    }
+    EXPECT_EQ(text_of(target), row.after);
+    EXPECT_EQ(test::outstanding_blocks(), before);
+  }
+  // The next call, with storage, succeeds.
+  narrow_string target;
+  CStringSetter receiver(&target);
+  EXPECT_EQ(receiver.SetString(static_cast<ULONG>(wanted.size()), wanted.c_str()), S_OK);
+  EXPECT_EQ(text_of(target), wanted);
 }
 
 TEST(StringSetter, UncalledReceiverLeavesTheTarget) {

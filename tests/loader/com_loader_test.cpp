@@ -12,8 +12,13 @@
 namespace idmint::test {
 namespace {
 
-constexpr CLSID some_class = {
+// The one class of the stub servers and the one interface they create it for.
+constexpr CLSID stub_class = {
     0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00}};
+constexpr IID stub_interface = {
+    0x0A1B2C3D, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+constexpr CLSID other_class = {
+    0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01}};
 
 std::string stub(const char* file) {
   return file_beside_program(file);
@@ -55,11 +60,55 @@ TEST(com_loader_test, failures_leave_nothing_loaded) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     void* out = &out;
-    EXPECT_EQ(load_module_and_create_object(row.path.c_str(), some_class, IID_IUnknown, &out),
+    EXPECT_EQ(load_module_and_create_object(row.path.c_str(), stub_class, stub_interface, &out),
               nullptr);
     EXPECT_EQ(out, nullptr);
     EXPECT_FALSE(module_file_loaded(row.path));
   }
+}
+
+// The loader passes the caller's class and interface on: the working stub
+// serves one class and creates it for one interface only.
+TEST(com_loader_test, class_and_interface_reach_the_module) {
+  const std::string path = stub(STUB_WORKING_FILE);
+  const struct {
+    const char* name;
+    const CLSID& clsid;
+    const IID& iid;
+  } rows[] = {
+      {"another class", other_class, stub_interface},
+      {"another interface", stub_class, IID_IUnknown},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    void* out = &out;
+    EXPECT_EQ(load_module_and_create_object(path.c_str(), row.clsid, row.iid, &out), nullptr);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(module_file_loaded(path));
+  }
+}
+
+// What makes the rows above real: the stub refuses a wrong class, a factory
+// asked for by another interface, and an outer object.
+TEST(com_loader_test, stub_checks_what_it_is_given) {
+  HMODULE module = platform::syscalls().LoadLibraryA(stub(STUB_WORKING_FILE).c_str());
+  ASSERT_NE(module, nullptr);
+  using get_class_object_fn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto get_class_object = reinterpret_cast<get_class_object_fn>(reinterpret_cast<void (*)()>(
+      platform::syscalls().GetProcAddress(module, "DllGetClassObject")));
+  ASSERT_NE(get_class_object, nullptr);
+  void* out = nullptr;
+  EXPECT_EQ(get_class_object(other_class, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(get_class_object(stub_class, IID_IUnknown, &out), E_NOINTERFACE);
+  ASSERT_EQ(get_class_object(stub_class, IID_IClassFactory, &out), S_OK);
+  auto* factory = static_cast<IClassFactory*>(out);
+  IUnknown* outer = factory;  // any object will do: it must be refused
+  EXPECT_EQ(factory->CreateInstance(outer, stub_interface, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  factory->Release();
+  EXPECT_EQ(live_objects(module), 0);
+  EXPECT_TRUE(platform::syscalls().FreeLibrary(module));
 }
 
 TEST(com_loader_test, success_keeps_the_module_for_the_caller) {
@@ -74,7 +123,7 @@ TEST(com_loader_test, success_keeps_the_module_for_the_caller) {
     SCOPED_TRACE(row.name);
     void* out = nullptr;
     HMODULE module =
-        load_module_and_create_object(row.path.c_str(), some_class, IID_IUnknown, &out);
+        load_module_and_create_object(row.path.c_str(), stub_class, stub_interface, &out);
     ASSERT_NE(module, nullptr);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(live_objects(module), 1) << "the factory was not released";
@@ -123,7 +172,7 @@ TEST(com_loader_test, create_from_a_loaded_module) {
     HMODULE module = platform::syscalls().LoadLibraryA(row.path.c_str());
     ASSERT_NE(module, nullptr);
     void* out = &canary;
-    EXPECT_EQ(create_object_from_module(module, some_class, IID_IUnknown, &out), row.result);
+    EXPECT_EQ(create_object_from_module(module, stub_class, stub_interface, &out), row.result);
     if (row.out_kept) {
       EXPECT_EQ(out, &canary);
     } else if (!row.result) {

@@ -4,9 +4,23 @@
 //   STUB_FAILING_CREATE hands out a factory whose CreateInstance fails
 //   STUB_WORKING        creates counted objects; DllCanUnloadNow follows them
 //   STUB_FACTORY_WITH_ERROR hands out a working factory but reports failure
-#include "idmint/com_types.h"
+//
+// Each serves one class, stub_class, hands out its factory only for
+// IClassFactory, and creates objects only for stub_interface and without an
+// outer object: a loader that passes on a wrong identifier, asks for the
+// factory by another interface or passes an outer object gets nothing.
+#include "platform/system_types.h"
 
 namespace {
+
+#if !defined(STUB_NO_ENTRY)
+// {11223344-5566-7788-99AA-BBCCDDEEFF00}
+constexpr CLSID stub_class = {
+    0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00}};
+#endif
+// {0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}
+constexpr IID stub_interface = {
+    0x0A1B2C3D, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
 
 LONG g_live = 0;  // factories and objects not yet released
 
@@ -41,16 +55,18 @@ class stub_counted : public Interface {
 
 class stub_object final : public stub_counted<IUnknown> {
  public:
-  stub_object() : stub_counted(IID_IUnknown) {}
+  stub_object() : stub_counted(stub_interface) {}
 };
 
 class stub_factory final : public stub_counted<IClassFactory> {
  public:
   explicit stub_factory(bool fail_create)
       : stub_counted(IID_IClassFactory), fail_create_(fail_create) {}
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID iid, void** out) override {
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    if (fail_create_) return E_NOINTERFACE;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    if (fail_create_ || !IsEqualIID(iid, stub_interface)) return E_NOINTERFACE;
     auto* object = new stub_object();
     const HRESULT hr = object->QueryInterface(iid, out);
     object->Release();
@@ -72,12 +88,15 @@ LONG STDAPICALLTYPE StubLiveObjects() {
 }
 
 #if !defined(STUB_NO_ENTRY)
-HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID, REFIID iid, void** out) {
+HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (!IsEqualCLSID(clsid, stub_class)) return CLASS_E_CLASSNOTAVAILABLE;
 #if defined(STUB_REFUSING)
   (void)iid;
-  *out = nullptr;
   return CLASS_E_CLASSNOTAVAILABLE;
 #else
+  if (!IsEqualIID(iid, IID_IClassFactory)) return E_NOINTERFACE;
   auto* factory = new stub_factory(
 #if defined(STUB_FAILING_CREATE)
       true

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace idmint {
 namespace {
@@ -24,10 +26,28 @@ TEST(SyscallSeam, ReplacedEntryIsUsedAndRestoredAtScopeEnd) {
   EXPECT_EQ(platform::syscalls().time64, original);
 }
 
+// The table holds function pointers and nothing else, so its bytes are its
+// entries: whatever is written over them, restoring gives back every one.
+static_assert(std::is_trivially_copyable_v<platform::syscall_table>);
+static_assert(sizeof(std::uintptr_t) == sizeof(&fixed_clock));
+static_assert(sizeof(platform::syscall_table) % sizeof(std::uintptr_t) == 0);
+
 TEST(SyscallSeam, RestoreTakesEveryEntryBackToItsDefault) {
-  platform::syscalls().time64 = fixed_clock;
-  platform::restore_syscalls();
-  EXPECT_EQ(platform::syscalls().time64, platform::default_syscalls().time64);
+  for (const int fill : {0x00, 0xA5, 0xFF}) {
+    SCOPED_TRACE(testing::Message() << "every byte " << fill);
+    std::memset(static_cast<void*>(&platform::syscalls()), fill, sizeof(platform::syscall_table));
+    platform::restore_syscalls();
+    EXPECT_EQ(std::memcmp(&platform::syscalls(), &platform::default_syscalls(),
+                          sizeof(platform::syscall_table)),
+              0);
+  }
+  // And every entry has a default to go back to.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&platform::default_syscalls());
+  for (std::size_t at = 0; at < sizeof(platform::syscall_table); at += sizeof(std::uintptr_t)) {
+    std::uintptr_t entry = 0;
+    std::memcpy(&entry, bytes + at, sizeof entry);
+    EXPECT_NE(entry, 0u) << "entry " << at / sizeof entry;
+  }
 }
 
 TEST(RuntimeRandom, SameSeedGivesSameDrawsInRange) {

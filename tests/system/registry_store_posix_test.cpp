@@ -11,17 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -86,6 +89,9 @@ class helper_process {
   helper_process& operator=(const helper_process&) = delete;
 
   bool started() const { return pid_ > 0; }
+  void kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
 
   // The next line of its output, without the line end.
   std::string line() {
@@ -154,18 +160,35 @@ class RegistryStore : public ::testing::Test {
   std::string machine_file_;
 };
 
-TEST_F(RegistryStore, StoresAreCreatedWithTheirOwnersRights) {
-  struct stat info;
-  ASSERT_EQ(::stat(user_file_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-  ASSERT_EQ(::stat(machine_file_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
-  const std::string user_folder = user_file_.substr(0, user_file_.rfind('/'));
-  const std::string machine_folder = machine_file_.substr(0, machine_file_.rfind('/'));
-  ASSERT_EQ(::stat(user_folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0700u);
-  ASSERT_EQ(::stat(machine_folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0755u);
+// Whatever the process's umask: other accounts read the machine store (its
+// journal files included) and nothing of the user's store.
+TEST(RegistryStoreRights, StoresAreCreatedWithTheirOwnersRights) {
+  test::registry_test_key key;
+  const mode_t saved_mask = ::umask(077);
+  const bool written = registry_write_string(key.user("Value"), "user") &&
+                       registry_write_string(key.machine("Value"), "machine");
+  ::umask(saved_mask);
+  ASSERT_TRUE(written);
+  const std::string user_file = store_path(posix::registry_store_kind::user);
+  const std::string machine_file = store_path(posix::registry_store_kind::machine);
+  const struct {
+    std::string path;
+    mode_t mode;
+  } rows[] = {
+      {user_file, 0600},
+      {user_file + "-wal", 0600},
+      {user_file + "-shm", 0600},
+      {user_file.substr(0, user_file.rfind('/')), 0700},
+      {machine_file, 0644},
+      {machine_file + "-wal", 0644},
+      {machine_file + "-shm", 0644},
+      {machine_file.substr(0, machine_file.rfind('/')), 0755},
+  };
+  for (const auto& row : rows) {
+    struct stat info;
+    ASSERT_EQ(::stat(row.path.c_str(), &info), 0) << row.path;
+    EXPECT_EQ(info.st_mode & 07777, row.mode) << row.path;
+  }
 }
 
 TEST_F(RegistryStore, EveryRootButTheUsersSharesTheMachineStore) {
@@ -210,15 +233,24 @@ TEST_F(RegistryStore, KeepsTypesBytesAndTheCaseOfNames) {
   sqlite3_close(db);
 }
 
-TEST_F(RegistryStore, SubKeysWithEmptyNamesAreRefused) {
-  EXPECT_EQ(registry_set_value(key_.user("A\\\\B\\Value"), nullptr, 0, REG_BINARY),
-            static_cast<std::int32_t>(ERROR_BAD_PATHNAME));
-  EXPECT_EQ(registry_set_value("HKEY_CURRENT_USER\\\\Software\\Value", nullptr, 0, REG_BINARY),
-            static_cast<std::int32_t>(ERROR_BAD_PATHNAME));
-  HKEY key = nullptr;
-  EXPECT_EQ(
-      platform::syscalls().RegOpenKeyExA(HKEY_CURRENT_USER, "\\Software", 0, KEY_QUERY_VALUE, &key),
-      static_cast<LSTATUS>(ERROR_BAD_PATHNAME));
+// The predefined range holds keys that are no root of the stores (the
+// performance data keys): refused, never taken for a pointer.
+TEST(RegistryStoreHandles, PredefinedKeysOfNoStoreAreInvalidHandles) {
+  test::registry_test_key key;
+  const auto& sys = platform::syscalls();
+  for (std::uint32_t code : {0x80000004u, 0x80000050u, 0x80000060u}) {
+    const HKEY handle = IDMINT_PREDEFINED_KEY(code);
+    HKEY opened = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(sys.RegOpenKeyExA(handle, "", 0, KEY_QUERY_VALUE, &opened),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegQueryValueExA(handle, "", nullptr, nullptr, nullptr, &size),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegSetValueExA(handle, "", 0, REG_BINARY, nullptr, 0),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegCloseKey(handle), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+  }
+  EXPECT_EQ(sys.RegCloseKey(nullptr), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
 }
 
 TEST(RegistryStorePlace, FollowsTheVariablesWhenTheyAreAbsolute) {
@@ -371,6 +403,32 @@ TEST_F(RegistryStore, TwoProcessesWritingOneKeyBothLand) {
       EXPECT_EQ(value, i);
     }
   }
+  expect_values_kept();
+}
+
+// Each value is one transaction, written one after the other: a writer
+// killed on the way leaves every value before the one it was writing, and
+// nothing torn.
+TEST_F(RegistryStore, AWriterKilledOnTheWayLeavesWhatItFinished) {
+  const narrow_string key = key_.machine("Killed");
+  helper_process writer({"write-many", key.c_str(), "v", "1000000"}, false);
+  ASSERT_TRUE(writer.started());
+  std::uint32_t value = 0;
+  for (int wait = 0; wait < 1000 && !registry_read_dword(key + "\\v20", value); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  writer.kill();
+  writer.finish();
+  std::uint32_t written = 0;
+  while (registry_read_dword(key + "\\v" + std::to_string(written).c_str(), value)) {
+    ASSERT_EQ(value, written);
+    ++written;
+  }
+  EXPECT_GT(written, 20u);
+  for (std::uint32_t after = written + 1; after < written + 5; ++after) {
+    EXPECT_FALSE(registry_read_dword(key + "\\v" + std::to_string(after).c_str(), value)) << after;
+  }
+  EXPECT_TRUE(registry_write_dword(key + "\\after", 1));
   expect_values_kept();
 }
 

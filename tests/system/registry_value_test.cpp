@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace idmint {
@@ -66,6 +67,12 @@ std::string utf16le(std::u16string_view units) {
     bytes += static_cast<char>(u >> 8);
   }
   return bytes;
+}
+
+std::string read_text(const narrow_string& path) {
+  narrow_string text;
+  if (!registry_read_string(path, text)) return "<unreadable>";
+  return text.c_str();
 }
 
 class RegistryValues : public ::testing::Test {
@@ -160,6 +167,18 @@ TEST_F(RegistryValues, NamesCompareWithoutRegardToCase) {
   wide_string wide;
   EXPECT_TRUE(registry_read_wstring(upper, wide));
   EXPECT_EQ(hex_units(wide), hex_units(std::u16string_view(u"fruit")));
+}
+
+TEST_F(RegistryValues, DoubledBackslashesInTheSubKeyCountOnce) {
+  ASSERT_TRUE(registry_write_string(key_.user("Outer\\\\Inner\\Value"), "inner"));
+  EXPECT_EQ(read_text(key_.user("Outer\\Inner\\Value")), "inner");
+}
+
+TEST_F(RegistryValues, ASubKeyWithALeadingBackslashIsABadPath) {
+  const narrow_string path = narrow_string("HKEY_CURRENT_USER\\\\") + key_.sub_key() + "\\Value";
+  EXPECT_EQ(registry_set_value(path, nullptr, 0, REG_BINARY),
+            static_cast<std::int32_t>(ERROR_BAD_PATHNAME));
+  EXPECT_EQ(query(path).status, static_cast<std::int32_t>(ERROR_BAD_PATHNAME));
 }
 
 TEST_F(RegistryValues, LowerCaseRootAndFinalBackslashAddressTheDefaultValue) {
@@ -296,6 +315,31 @@ TEST_F(RegistryValues, AValueWrittenAgainTakesTheNewTypeAndData) {
   EXPECT_FALSE(registry_read_dword(path, number));
   EXPECT_TRUE(registry_read_string(path, text));
   EXPECT_EQ(text, "five");
+}
+
+// Each call opens its own key: threads writing values of one key at once all
+// land.
+TEST_F(RegistryValues, ThreadsWritingOneKeyAtOnceAllLand) {
+  constexpr int threads = 4;
+  constexpr std::uint32_t values = 20;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t) {
+    writers.emplace_back([this, t] {
+      for (std::uint32_t i = 0; i < values; ++i) {
+        const std::string name = "Threads\\t" + std::to_string(t) + "v" + std::to_string(i);
+        EXPECT_TRUE(registry_write_dword(key_.user(name.c_str()), i)) << name;
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  for (int t = 0; t < threads; ++t) {
+    for (std::uint32_t i = 0; i < values; ++i) {
+      const std::string name = "Threads\\t" + std::to_string(t) + "v" + std::to_string(i);
+      std::uint32_t value = 9999;
+      EXPECT_TRUE(registry_read_dword(key_.user(name.c_str()), value)) << name;
+      EXPECT_EQ(value, i) << name;
+    }
+  }
 }
 
 // Every key a core function opens is closed again, on success and failure.

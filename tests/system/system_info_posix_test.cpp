@@ -2,6 +2,7 @@
 // can show the answer and over fakes of the seam where it cannot.
 #include "util/system/system_info.h"
 
+#include "com/module_file.h"
 #include "identity/temp_folder.h"
 #include "system/registry_test_key.h"
 #include "util/system/registry.h"
@@ -13,6 +14,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,6 +246,34 @@ TEST(MemorySizePosix, ThirtyTwoBitViewOfThisMachine) {
   ASSERT_TRUE(read_memory_size(info));
   EXPECT_EQ(info.total_mib, expected >> 20);
   EXPECT_EQ(std::string(info.text.c_str()), "Mp" + std::to_string(expected));
+}
+
+// --- Version notes behind links, and files that are not regular -----------------
+
+TEST(FileVersionPosix, LinksToTheVersionedFileAndOtherKinds) {
+  test::temp_folder folder("idmint-version");
+  const std::string module = test::file_beside_program(IDMINT_MODULE_FILE);
+  const std::filesystem::path link = folder.path() / "libidmint.so";
+  std::filesystem::create_symlink(module, link);
+  const std::filesystem::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path to_fifo = folder.path() / "link-to-fifo";
+  std::filesystem::create_symlink(fifo, to_fifo);
+  struct row {
+    std::string path;
+    const char* text;
+  };
+  const row rows[] = {
+      {test::file_beside_program("libidmint.so"), "9.0.1128.1111"},  // the build's link chain
+      {link.string(), "9.0.1128.1111"},
+      {fifo.string(), ""},  // never opened, so never blocks
+      {to_fifo.string(), ""},
+      {folder.text(), ""},
+      {"/dev/null", ""},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(std::string(file_version_text(r.path.c_str()).c_str()), r.text) << r.path;
+  }
 }
 
 // --- Browser versions in the machine-wide store --------------------------------

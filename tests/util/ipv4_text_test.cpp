@@ -49,6 +49,24 @@ TEST(Ipv4Text, StringToIpv4ReadsTheSocketsForms) {
       {"10.0.0.1\0"
        "junk"sv,
        address_of(10, 0, 0, 1)},
+      // Blanks, as Windows Sockets reads them (Wine agrees).
+      {""sv, no_address},
+      {" "sv, address_of(0, 0, 0, 0)},
+      {"  "sv, no_address},
+      {"\t"sv, no_address},
+      {"\n"sv, no_address},
+      {" \t "sv, no_address},
+      {" 1.2.3.4"sv, no_address},
+      {"\t1.2.3.4"sv, no_address},
+      {" 10"sv, no_address},
+      {"1.2.3.4 "sv, address_of(1, 2, 3, 4)},
+      {"1.2.3.4\t"sv, address_of(1, 2, 3, 4)},
+      {"1.2.3.4\n"sv, address_of(1, 2, 3, 4)},
+      {"1.2.3.4 junk"sv, address_of(1, 2, 3, 4)},
+      {"10 "sv, address_of(0, 0, 0, 10)},
+      {"1 .2.3.4"sv, address_of(0, 0, 0, 1)},
+      {"1. 2.3.4"sv, no_address},
+      {"1.2.3.4x"sv, no_address},
   };
   for (const parse_row& row : rows) {
     SCOPED_TRACE(testing::Message() << "[" << std::string(row.text) << "]");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "idmint/idmint.h"
+#include "platform/system_types.h"
 #include "settings_file.h"
 
 #include <map>

@@ -1,58 +1,66 @@
 // idmint: prints this machine's peer identifier.
-#include "explain.h"
 #include "options.h"
+#include "report.h"
 #include "system_view.h"
 #include "via_module.h"
-
-#include "identity/peer_id_generator.h"
 
 #include <cstdio>
 #include <string>
 
+namespace {
+
+using namespace idmint::cli;
+
+// Says on stderr when the identifier will not last, and gives the status.
+int finish(const report& r) {
+  const char* reason = fallback_reason(r);
+  if (reason == nullptr) return exit_ok;
+  std::fprintf(stderr, "idmint: warning: %s\n", reason);
+  return exit_fallback;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace idmint;
-  const cli::parse_result parsed = cli::parse_options(argc, argv);
+  const parse_result parsed = parse_options(argc, argv);
   if (!parsed.ok) {
-    std::fprintf(stderr, "idmint: %s\n\n%s", parsed.error.c_str(), cli::usage_text);
-    return 2;
+    std::fprintf(stderr, "idmint: %s\nTry 'idmint --help' for more information.\n",
+                 parsed.error.c_str());
+    return exit_usage;
   }
-  const cli::options& options = parsed.values;
+  const options& options = parsed.values;
   if (options.help) {
-    std::fputs(cli::usage_text, stdout);
-    return 0;
+    std::fputs(usage_text, stdout);
+    return exit_ok;
+  }
+  if (options.version) {
+    std::printf("idmint %s\n", IDMINT_VERSION);
+    return exit_ok;
   }
 
   if (options.system) {
-    cli::print_system_view(stdout, argv[0]);
-    return 0;
+    print_system_view(stdout, argv[0]);
+    return exit_ok;
   }
 
+  report r;
   if (options.via_module) {
     std::string id, error;
-    if (!cli::peer_id_via_module(options.module_path, argv[0], options.release, id, error)) {
+    if (!peer_id_via_module(options.module_path, argv[0], options.release, id, error)) {
       std::fprintf(stderr, "idmint: %s\n", error.c_str());
-      return 1;
+      return exit_failure;
     }
-    std::printf("%s\n", id.c_str());
-    return 0;
-  }
-
-  if (options.explain) cli::explain_sources(stdout);
-
-  peer_id_generator* generator = get_peer_id_generator();
-  if (generator == nullptr) {
+    r.code = code_state::unknown;
+    report_from_peer_id(id, options.release, r);
+  } else if (!compose_with_report(options.release, options.explain, r)) {
     std::fprintf(stderr, "idmint: out of memory\n");
-    return 1;
+    return exit_failure;
   }
-  generator->set_release_id(options.release);
-  // Composed afresh so the release number applies, as the query object does.
-  const narrow_string id = generator->compose_peer_id();
-  if (options.explain) {
-    std::printf("release number:    %lu -> release character %c\n",
-                static_cast<unsigned long>(options.release), id.back());
-    std::printf("peer identifier:   ");
+
+  if (options.json) {
+    print_json(r, options.explain, !options.via_module, stdout);
+  } else {
+    print_text(r, options.explain, stdout);
   }
-  std::printf("%s\n", id.c_str());
-  release_peer_id_generator();
-  return 0;
+  return finish(r);
 }

@@ -1,27 +1,37 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace idmint::cli {
 
 const char usage_text[] =
-    "usage: idmint [--release N] [--explain] [--module [PATH]] [--system]\n"
+    "usage: idmint [--release=N] [--explain] [--json] [--module[=PATH]]\n"
+    "       idmint --system | --help | --version\n"
     "\n"
     "Prints this machine's 16-character peer identifier.\n"
     "\n"
-    "  --release N     release number of the product (0 to 4294967295; default 0)\n"
+    "  --release=N     release number of the product (0 to 4294967295; default 0)\n"
     "  --explain       show each adapter with its verdict, where the identity bytes\n"
-    "                  came from, the INI file and the product code, and the release\n"
-    "                  character\n"
-    "  --module [PATH] compose through the CCtPeerId object of the idmint module\n"
-    "                  (default: the module beside this program)\n"
+    "                  came from, the INI file and what became of the product code,\n"
+    "                  and the release character\n"
+    "  --json          the identifier and its parts as one JSON object\n"
+    "  --module[=PATH] compose through the CCtPeerId object of the idmint module\n"
+    "                  (default: the installed module, or the one beside this program)\n"
     "  --system        show what the system queries report on this machine, one a\n"
     "                  line, instead of the identifier\n"
     "  --help          show this text\n"
+    "  --version       show the version\n"
     "\n"
-    "Exit status: 0 on success, 1 when the module cannot be used, 2 for bad arguments.\n";
+    "Exit status:\n"
+    "  0  the identifier rests on data kept on this machine\n"
+    "  1  the module cannot be loaded or used\n"
+    "  2  bad arguments\n"
+    "  3  the identifier was printed but rests on a fallback that does not last:\n"
+    "     the default product code KLM (nothing could be stored) or the all-zero\n"
+    "     identifier (the stored code is not three characters); a warning says which\n";
 
 namespace {
 
@@ -35,38 +45,81 @@ bool parse_release(const char* text, std::uint32_t& value) {
   return true;
 }
 
+enum option_id {
+  opt_release = 256,
+  opt_explain,
+  opt_json,
+  opt_module,
+  opt_help,
+  opt_version,
+  opt_system
+};
+
+const struct option long_options[] = {
+    {"release", required_argument, nullptr, opt_release},
+    {"explain", no_argument, nullptr, opt_explain},
+    {"json", no_argument, nullptr, opt_json},
+    {"module", optional_argument, nullptr, opt_module},
+    {"help", no_argument, nullptr, opt_help},
+    {"version", no_argument, nullptr, opt_version},
+    {"system", no_argument, nullptr, opt_system},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
-parse_result parse_options(int argc, const char* const* argv) {
+parse_result parse_options(int argc, char* const* argv) {
   parse_result result;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      result.values.help = true;
-    } else if (std::strcmp(arg, "--explain") == 0) {
-      result.values.explain = true;
-    } else if (std::strcmp(arg, "--release") == 0) {
-      if (i + 1 >= argc) {
-        result.error = "--release needs a number";
+  options& values = result.values;
+  // Errors are reported by the caller, with the usage hint.
+  opterr = 0;
+  optind = 1;
+  int id;
+  while ((id = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1) {
+    switch (id) {
+      case opt_release:
+        if (!parse_release(optarg, values.release)) {
+          result.error = std::string("--release: not a number from 0 to 4294967295: ") + optarg;
+          return result;
+        }
+        break;
+      case opt_explain:
+        values.explain = true;
+        break;
+      case opt_json:
+        values.json = true;
+        break;
+      case opt_module:
+        values.via_module = true;
+        if (optarg != nullptr) values.module_path = optarg;
+        break;
+      case 'h':
+      case opt_help:
+        values.help = true;
+        break;
+      case opt_version:
+        values.version = true;
+        break;
+      case opt_system:
+        values.system = true;
+        break;
+      case ':':
+        result.error = std::string("option ") + argv[optind - 1] + " needs a value";
         return result;
-      }
-      if (!parse_release(argv[++i], result.values.release)) {
-        result.error = std::string("--release: not a number from 0 to 4294967295: ") + argv[i];
+      default:
+        result.error = std::string("unknown option ") + argv[optind - 1];
         return result;
-      }
-    } else if (std::strcmp(arg, "--system") == 0) {
-      result.values.system = true;
-    } else if (std::strcmp(arg, "--module") == 0) {
-      result.values.via_module = true;
-      if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
-        result.values.module_path = argv[++i];
-      }
-    } else {
-      result.error = std::string("unknown argument: ") + arg;
-      return result;
     }
   }
-  if (result.values.explain && result.values.via_module) {
+  // "--module PATH": the one operand is the module's path.
+  if (optind < argc && values.via_module && values.module_path.empty()) {
+    values.module_path = argv[optind++];
+  }
+  if (optind < argc) {
+    result.error = std::string("unexpected argument: ") + argv[optind];
+    return result;
+  }
+  if (values.explain && values.via_module) {
     result.error = "--explain shows this process's composition; it does not go with --module";
     return result;
   }

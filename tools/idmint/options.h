@@ -9,7 +9,9 @@ namespace idmint::cli {
 struct options {
   std::uint32_t release = 0;
   bool explain = false;
+  bool json = false;
   bool help = false;
+  bool version = false;
   // Empty: compose in this process. Otherwise the module file whose
   // CCtPeerId object composes the identifier.
   std::string module_path;
@@ -24,8 +26,14 @@ struct parse_result {
   std::string error;  // set when ok is false
 };
 
-parse_result parse_options(int argc, const char* const* argv);
+parse_result parse_options(int argc, char* const* argv);
 
 extern const char usage_text[];
+
+// Exit statuses, as the usage text and the manual page give them.
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_failure = 1;
+inline constexpr int exit_usage = 2;
+inline constexpr int exit_fallback = 3;
 
 }  // namespace idmint::cli

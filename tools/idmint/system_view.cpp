@@ -10,10 +10,10 @@
 namespace idmint::cli {
 namespace {
 
-std::string folder_of(const char* program_path) {
-  const std::string program(program_path != nullptr ? program_path : "");
-  const std::size_t cut = program.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : program.substr(0, cut + 1);
+std::string folder_of(const char* path) {
+  const std::string text(path != nullptr ? path : "");
+  const std::size_t cut = text.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
 }
 
 const char* or_none(const narrow_string& text) {
@@ -40,7 +40,6 @@ void print_line(std::FILE* out, const char* name, const char* value) {
 }  // namespace
 
 void print_system_view(std::FILE* out, const char* program_path) {
-  const std::string folder = folder_of(program_path);
   char line[1024];
 
   print_line(out, "service database lock:", can_lock_service_database() ? "yes" : "no");
@@ -51,7 +50,7 @@ void print_system_view(std::FILE* out, const char* program_path) {
   std::snprintf(line, sizeof(line), "%d (%s)", static_cast<int>(kind), network_kind_name(kind));
   print_line(out, "network kind:", line);
 
-  const std::string module = folder + module_file_name;
+  const std::string module = default_module_path(program_path);
   std::snprintf(line, sizeof(line), "%s (%s)", or_none(file_version_text(module.c_str())),
                 module.c_str());
   print_line(out, "file version:", line);
@@ -59,7 +58,7 @@ void print_system_view(std::FILE* out, const char* program_path) {
   // The query finds the sibling only among loaded modules; the tool loads it
   // from beside itself first, as a host that uses it would have.
   const narrow_string before = sibling_module_version_text();
-  const std::string sibling_path = folder + sibling_module_file_name;
+  const std::string sibling_path = folder_of(module.c_str()) + sibling_module_file_name;
   HMODULE sibling = platform::syscalls().LoadLibraryA(sibling_path.c_str());
   const narrow_string loaded = sibling_module_version_text();
   if (sibling != nullptr) platform::syscalls().FreeLibrary(sibling);

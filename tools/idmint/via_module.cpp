@@ -2,28 +2,21 @@
 
 #include "idmint/idmint.h"
 #include "platform/syscalls.h"
+#include "platform/system_types.h"
 #include "util/system/com_loader.h"
 
 namespace idmint::cli {
-namespace {
-
-std::string beside_program(const char* program_path, const char* file_name) {
-  const std::string program(program_path != nullptr ? program_path : "");
-  const std::size_t cut = program.find_last_of("/\\");
-  return cut == std::string::npos ? std::string(file_name) : program.substr(0, cut + 1) + file_name;
-}
-
-}  // namespace
 
 bool peer_id_via_module(const std::string& module_path, const char* program_path,
                         std::uint32_t release, std::string& id, std::string& error) {
-  const std::string path =
-      module_path.empty() ? beside_program(program_path, module_file_name) : module_path;
+  const std::string path = module_path.empty() ? default_module_path(program_path) : module_path;
   ICtPeerId* query = nullptr;
   HMODULE module = load_module_and_create_object(path.c_str(), CLSID_CtPeerId, IID_ICtPeerId,
                                                  reinterpret_cast<void**>(&query));
   if (module == nullptr) {
-    error = "cannot create CCtPeerId from " + path;
+    const std::string why = module_load_error(path);
+    error = "cannot create CCtPeerId from " + path + ": " +
+            (why.empty() ? std::string("the module gives no CCtPeerId object") : why);
     return false;
   }
   BYTE buffer[32] = {};
@@ -32,7 +25,9 @@ bool peer_id_via_module(const std::string& module_path, const char* program_path
   query->Release();
   platform::syscalls().FreeLibrary(module);
   if (FAILED(result)) {
-    error = "GetPeerId failed";
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    error = std::string("GetPeerId failed with ") + code;
     return false;
   }
   id.assign(reinterpret_cast<const char*>(buffer), length);

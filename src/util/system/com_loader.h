@@ -5,7 +5,7 @@
 // codes nor the entry points' results are passed on.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 
 namespace idmint {
 

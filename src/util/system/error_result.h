@@ -2,7 +2,7 @@
 // operating system's last error.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 
 namespace idmint {
 

@@ -66,18 +66,23 @@ bool find_note(Elf* elf, std::uint16_t (&version)[4]) {
   return false;
 }
 
-// The version note of the file at path. Only a regular file is read, never
-// through a symbolic link in its last component, and opening never blocks.
+// The version note of the file at path. Links are followed, as the loader
+// follows a library's name to its versioned file, but only a regular file is
+// opened (checked before opening and again on the open file), and opening
+// never blocks.
 bool read_version_note(const char* path, std::uint16_t (&version)[4]) {
   if (path == nullptr) return false;
   static const bool library_ready = elf_version(EV_CURRENT) != EV_NONE;
   if (!library_ready) return false;
   const narrow_string file = resolve(path);
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  struct stat named;
+  if (::stat(file.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   bool found = false;
-  struct stat status;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+  struct stat opened;
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino) {
     Elf* elf = elf_begin(fd, ELF_C_READ, nullptr);
     if (elf != nullptr) {
       found = elf_kind(elf) == ELF_K_ELF && find_note(elf, version);

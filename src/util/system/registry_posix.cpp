@@ -5,12 +5,13 @@
 // writing when the handle was asked for a write right (KEY_SET_VALUE,
 // KEY_CREATE_SUB_KEY); the six predefined roots are handles too, each call on
 // one opening its store for that call only. As on Windows: a sub key is a
-// path of names separated by backslashes (a final backslash is allowed, a
-// leading one or an empty name is ERROR_BAD_PATHNAME); a missing key or value
-// is ERROR_FILE_NOT_FOUND; a query into a buffer too small gives
-// ERROR_MORE_DATA with the size needed; a call without the right for it on
-// the handle is ERROR_ACCESS_DENIED; text data of the narrow calls are UTF-8
-// here, converted from and to the UTF-16 the store keeps, zero bytes included.
+// path of names separated by backslashes (a leading one is
+// ERROR_BAD_PATHNAME; doubled and final ones count once, as Wine counts
+// them); a missing key or value is ERROR_FILE_NOT_FOUND; a query into a
+// buffer too small gives ERROR_MORE_DATA with the size needed; a call without
+// the right for it on the handle is ERROR_ACCESS_DENIED. Text data of the
+// narrow calls are UTF-8 here, converted from and to the UTF-16 the store
+// keeps, zero bytes included.
 #include "platform/syscalls.h"
 #include "util/system/registry_store_posix.h"
 #include "util/text/utf_conversion.h"
@@ -53,11 +54,7 @@ DWORD split_sub_key(const char* sub_key, module_vector<narrow_string>& names) {
     const char* end = std::strchr(start, '\\');
     const std::size_t length =
         end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
-    if (length == 0) {
-      if (end == nullptr) return ERROR_SUCCESS;  // the final backslash
-      return ERROR_BAD_PATHNAME;
-    }
-    names.push_back(canonical_name(narrow_string(start, length).c_str()));
+    if (length != 0) names.push_back(canonical_name(narrow_string(start, length).c_str()));
     if (end == nullptr) return ERROR_SUCCESS;
     start = end + 1;
   }
@@ -67,6 +64,7 @@ DWORD split_sub_key(const char* sub_key, module_vector<narrow_string>& names) {
 // becomes a zero unit, so multi-strings and terminators keep their place.
 narrow_string utf16_bytes_from_narrow(const BYTE* data, DWORD size) {
   narrow_string out;
+  if (size == 0) return out;
   std::size_t start = 0;
   for (;;) {
     const void* zero = std::memchr(data + start, 0, size - start);
@@ -104,10 +102,11 @@ narrow_string narrow_from_utf16_bytes(const narrow_string& bytes) {
 }
 
 // Handles of the predefined range that name no root of ours (the
-// performance data keys) are not pointers either.
+// performance data keys, 0x80000004, 0x80000050, 0x80000060) are not
+// pointers either.
 bool in_predefined_range(HKEY key) {
   const auto code = reinterpret_cast<std::intptr_t>(key);
-  return code >= static_cast<LONG>(0x80000000u) && code <= static_cast<LONG>(0x8000000Fu);
+  return code >= static_cast<LONG>(0x80000000u) && code <= static_cast<LONG>(0x800000FFu);
 }
 
 bool is_predefined(HKEY key, registry_store_kind& kind, std::int64_t& root_id) {

@@ -2,7 +2,7 @@
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with upper-case hexadecimal digits.
 #pragma once
 
-#include "idmint/com_types.h"
+#include "platform/system_types.h"
 #include "runtime/allocation.h"
 
 namespace idmint {

@@ -7,11 +7,28 @@
 
 namespace idmint {
 
+namespace {
+
+// Gives the system's text back on every way out, a copy that throws included.
+class task_memory_text {
+ public:
+  explicit task_memory_text(LPOLESTR text) : text_(text) {}
+  ~task_memory_text() { CoTaskMemFree(text_); }
+  task_memory_text(const task_memory_text&) = delete;
+  task_memory_text& operator=(const task_memory_text&) = delete;
+
+ private:
+  LPOLESTR text_;
+};
+
+}  // namespace
+
 // The text is plain ASCII, which every thread code page maps to itself.
 
 narrow_string guid_to_string(const GUID& guid) {
   LPOLESTR wide = nullptr;
   if (FAILED(StringFromIID(guid, &wide)) || wide == nullptr) return {};
+  const task_memory_text release(wide);
   narrow_string result;
   const int count = WideCharToMultiByte(CP_THREAD_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
   if (count > 0) {
@@ -22,7 +39,6 @@ narrow_string guid_to_string(const GUID& guid) {
       result.clear();
     }
   }
-  CoTaskMemFree(wide);
   return result;
 }
 

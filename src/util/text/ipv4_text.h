@@ -10,8 +10,10 @@
 namespace idmint {
 
 // The sockets layer's inet_addr reading of the text up to its first zero
-// byte: fewer than four parts, octal and hex parts are accepted; text that is
-// no address gives all bits set (INADDR_NONE).
+// byte: fewer than four parts, octal and hex parts are accepted, and the
+// address ends at a blank after it; text that is no address gives all bits
+// set (INADDR_NONE). Windows' answers on both platforms: a text of one blank
+// is 0.0.0.0, a leading blank or a text of blanks alone is no address.
 std::uint32_t string_to_ipv4(const narrow_string& text);
 
 // Dotted decimal text, as inet_ntoa writes it.

@@ -9,6 +9,10 @@
 namespace idmint {
 
 std::uint32_t string_to_ipv4(const narrow_string& text) {
+  // Windows Sockets reads a text of one blank as 0.0.0.0, where glibc finds
+  // no address; every other blank-only or blank-padded text reads the same
+  // on both.
+  if (std::strcmp(text.c_str(), " ") == 0) return 0;
   return static_cast<std::uint32_t>(inet_addr(text.c_str()));
 }
 

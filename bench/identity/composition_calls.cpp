@@ -1,0 +1,50 @@
+#include "composition_calls.h"
+
+#include "identity/address_selection.h"
+#include "identity/shared_folders.h"
+#include "platform/syscalls.h"
+
+#include <benchmark/benchmark.h>
+
+namespace idmint::bench {
+
+void platform_calls(const machine_paths& paths) {
+  const char* base = paths.base.c_str();
+  const char* persist = paths.persist.c_str();
+  const char* ini = paths.ini.c_str();
+  const bool volume_needed = paths.volume_needed;
+  auto& sys = platform::syscalls();
+  alignas(IP_ADAPTER_INFO) unsigned char adapters[adapter_buffer_size];
+  ULONG size = adapter_buffer_size;
+  benchmark::DoNotOptimize(
+      sys.GetAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(adapters), &size));
+  if (volume_needed) {
+    char name[100];
+    DWORD serial = 0;
+    benchmark::DoNotOptimize(sys.GetVolumeInformationA("c:\\", name, sizeof(name), &serial, nullptr,
+                                                       nullptr, nullptr, 0));
+  }
+  char path[MAX_PATH] = {};
+  benchmark::DoNotOptimize(sys.SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_APPDATA, TRUE));
+  benchmark::DoNotOptimize(sys.GetFileAttributesA(base));
+  benchmark::DoNotOptimize(sys.GetFileAttributesA(persist));
+  char value[2048] = {};
+  benchmark::DoNotOptimize(
+      sys.GetPrivateProfileStringA("setupparams", "productid", "KLM", value, sizeof(value), ini));
+  benchmark::ClobberMemory();
+}
+
+machine_paths find_paths() {
+  machine_paths paths;
+  char base[MAX_PATH] = {};
+  platform::syscalls().SHGetSpecialFolderPathA(nullptr, base, CSIDL_COMMON_APPDATA, TRUE);
+  paths.base = base;
+  const narrow_string persist = persist_folder(true);
+  paths.persist.assign(persist.data(), persist.size() - 1);
+  paths.ini = std::string(persist.c_str()) + platform::path_separator + "pidstore9.ini";
+  narrow_string bytes;
+  paths.volume_needed = !read_adapter_address(bytes);
+  return paths;
+}
+
+}  // namespace idmint::bench

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""idmint --json parses as JSON and agrees with the plain output; the
+fallbacks that do not last give exit status 3 with a warning.
+
+    json_agrees.py <idmint binary> <scratch folder>
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+tool, scratch = sys.argv[1], sys.argv[2]
+
+
+def run(data_dir, *args):
+    env = dict(os.environ, IDMINT_DATA_DIR=data_dir)
+    return subprocess.run([tool, *args], env=env, capture_output=True, text=True)
+
+
+def fresh(name):
+    path = os.path.join(scratch, name)
+    shutil.rmtree(path, ignore_errors=True)
+    if os.path.isfile(path):
+        os.remove(path)
+    os.makedirs(path)
+    return path
+
+
+failures = []
+
+
+def check(what, condition):
+    if not condition:
+        failures.append(what)
+
+
+data = fresh("kept")
+first = run(data, "--json")
+check("first run exits 0", first.returncode == 0)
+check("first run stores its code", json.loads(first.stdout)["product_code_state"] == "generated_and_stored")
+
+for release_args in (["--release=200"], ["--release", "200"]):
+    plain = run(data, "--explain", *release_args)
+    js = run(data, "--explain", "--json", *release_args)
+    check("plain exit 0", plain.returncode == 0)
+    check("json exit 0", js.returncode == 0)
+    report = json.loads(js.stdout)
+    fields = dict(re.findall(r"^([a-zA-Z ]+):\s+(.*)$", plain.stdout, re.M))
+    check("peer_id agrees", fields.get("peer identifier") == report["peer_id"])
+    check("identifier is the last line", plain.stdout.splitlines()[-1].endswith(report["peer_id"]))
+    check("identity bytes agree", fields["identity bytes"].startswith(report["identity_bytes"] + ","))
+    check("INI file agrees", fields["INI file"] == report["ini_file"])
+    check("no doubled separator", "//" not in report["ini_file"])
+    check("product code agrees", fields["product code"].startswith(report["product_code"] + ", read"))
+    check("state is read", report["product_code_state"] == "read")
+    check("release character", fields["release number"] == "200 -> release character " + report["release_character"])
+    check("parts make the identifier",
+          report["identity_bytes"] + report["product_code"] + report["release_character"] == report["peer_id"])
+    check("release", report["release"] == 200)
+    check("fallback", report["fallback"] is None)
+    listed = re.findall(r"^\s+\d+\. .*  ([0-9A-F]{12})  (.*)$", plain.stdout, re.M)
+    check("adapters agree",
+          [(a["address"], a["verdict"]) for a in report["adapters"]] == [tuple(x) for x in listed])
+
+# Nothing can be stored: the data folder is a file.
+blocked = os.path.join(scratch, "blocked")
+shutil.rmtree(blocked, ignore_errors=True)
+open(blocked, "w").close()
+for args in ([], ["--json"]):
+    r = run(blocked, *args)
+    check("default code: status 3 " + str(args), r.returncode == 3)
+    check("default code: warning " + str(args), "warning: the default product code KLM" in r.stderr)
+js = json.loads(run(blocked, "--json").stdout)
+check("default code: state", js["product_code_state"] == "default_not_stored")
+check("default code: fallback", js["fallback"] == "default_code")
+
+# A stored code of the wrong length gives the all-zero identifier.
+bad = fresh("bad")
+os.makedirs(os.path.join(bad, "Persist"))
+with open(os.path.join(bad, "Persist", "pidstore9.ini"), "w") as f:
+    f.write("[setupparams]\nproductid=AB12\n")
+r = run(bad, "--json")
+check("all zero: status 3", r.returncode == 3)
+check("all zero: warning", "warning: the identifier is all zeros" in r.stderr)
+check("all zero: fallback", json.loads(r.stdout)["fallback"] == "all_zero")
+
+# Usage errors.
+r = run(data, "--no-such-option")
+check("usage: status 2", r.returncode == 2)
+check("usage: hint", "Try 'idmint --help'" in r.stderr)
+r = run(data, "--module=" + os.path.join(scratch, "missing.so"))
+check("module: status 1", r.returncode == 1)
+check("module: dlerror text", "No such file or directory" in r.stderr)
+check("version", re.match(r"idmint \d+\.\d+", run(data, "--version").stdout) is not None)
+
+for f in failures:
+    print("FAILED:", f)
+print("json: %d failures" % len(failures))
+sys.exit(1 if failures else 0)

@@ -1,0 +1,60 @@
+// What the tool learns about one composition: the identifier, its parts, and
+// where each part came from, gathered once and printed as text or JSON.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace idmint::cli {
+
+struct adapter_line {
+  std::string description;
+  std::string address;  // twelve hexadecimal digits, adapter order
+  std::string verdict;
+};
+
+enum class code_state {
+  read,                  // a stored code was read back
+  generated_and_stored,  // none was stored; a new one was written
+  default_not_stored,    // none was stored and the new one could not be written
+  default_empty,         // the stored value is empty
+  default_no_folder,     // the data folder's path does not fit
+  unknown,               // composed inside the module, which does not say
+};
+
+struct report {
+  std::string peer_id;
+  std::string identity_bytes;
+  std::string identity_source;  // "adapter", "volume" or "none"
+  std::string adapter;          // the accepted adapter's description
+  std::string ini_file;         // empty: none
+  std::string product_code;
+  code_state code = code_state::read;
+  std::uint32_t release = 0;
+  char release_character = '?';
+  // Filled with --explain.
+  std::vector<std::string> address_patterns;
+  std::vector<adapter_line> adapters;
+  std::string enumeration_error;  // set when the adapters could not be listed
+};
+
+// Composes in this process as the query object does, with the release number.
+// False when no generator could be had.
+bool compose_with_report(std::uint32_t release, bool explain, report& out);
+
+// The parts that the identifier itself shows, for a composition in the module.
+void report_from_peer_id(const std::string& peer_id, std::uint32_t release, report& out);
+
+// Why the identifier will not last, or null when it will.
+const char* fallback_reason(const report& r);
+// "default_code", "all_zero" or null, for JSON.
+const char* fallback_name(const report& r);
+
+const char* code_state_name(code_state state);
+
+void print_text(const report& r, bool explain, std::FILE* out);
+void print_json(const report& r, bool explain, bool in_process, std::FILE* out);
+
+}  // namespace idmint::cli
