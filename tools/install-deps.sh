@@ -12,6 +12,7 @@ packages=(
   libmodpbase64-dev libssl-dev libicu-dev libutfcpp-dev valgrind
   lintian dpkg-dev pkg-config file make python3 libx11-dev
   libsqlite3-dev
+  libcap-dev libelf-dev util-linux
 )
 
 missing=()

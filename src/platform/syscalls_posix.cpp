@@ -39,6 +39,23 @@ syscall_table make_defaults() {
       posix::RegSetValueExA,
       posix::RegSetValueExW,
       posix::RegCloseKey,
+      // System information queries.
+      posix::OpenSCManagerA,
+      posix::LockServiceDatabase,
+      posix::UnlockServiceDatabase,
+      posix::CloseServiceHandle,
+      posix::getifaddrs,
+      posix::freeifaddrs,
+      posix::GetFileVersionInfoSizeA,
+      posix::GetFileVersionInfoA,
+      posix::VerQueryValueA,
+      posix::dl_iterate_phdr,
+      posix::GetUserNameA,
+      posix::GetVersionExA,
+      posix::GlobalMemoryStatus,
+      posix::GetSystemDefaultLangID,
+      posix::GetSystemMetrics,
+      posix::drm_class_folder,
   };
 }
 

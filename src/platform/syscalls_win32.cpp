@@ -55,6 +55,23 @@ syscall_table make_defaults() {
       ::RegSetValueExA,
       ::RegSetValueExW,
       ::RegCloseKey,
+      // System information queries.
+      ::OpenSCManagerA,
+      ::LockServiceDatabase,
+      ::UnlockServiceDatabase,
+      ::CloseServiceHandle,
+      ::WSASocketA,
+      ::WSAIoctl,
+      ::closesocket,
+      ::GetFileVersionInfoSizeA,
+      ::GetFileVersionInfoA,
+      ::VerQueryValueA,
+      ::GetModuleHandleA,
+      ::GetUserNameA,
+      ::GetVersionExA,
+      ::GlobalMemoryStatus,
+      ::GetSystemDefaultLangID,
+      ::GetSystemMetrics,
   };
 }
 

@@ -205,6 +205,68 @@ using LPBYTE = BYTE*;
 #define ERROR_REGISTRY_CORRUPT 1015u
 #define ERROR_REGISTRY_IO_FAILED 1016u
 
+// System information queries: the records and codes of the Windows calls that
+// describe the machine, with the fields the queries read.
+using LANGID = WORD;
+using PUINT = UINT*;
+using SC_HANDLE = void*;
+using SC_LOCK = void*;
+#define SC_MANAGER_LOCK 0x0008u
+#define ERROR_SERVICE_DATABASE_LOCKED 1055u
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define VER_NT_WORKSTATION 1
+
+// The fixed part of a version block, as Windows lays it out.
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature;
+  DWORD dwStrucVersion;
+  DWORD dwFileVersionMS;
+  DWORD dwFileVersionLS;
+  DWORD dwProductVersionMS;
+  DWORD dwProductVersionLS;
+  DWORD dwFileFlagsMask;
+  DWORD dwFileFlags;
+  DWORD dwFileOS;
+  DWORD dwFileType;
+  DWORD dwFileSubtype;
+  DWORD dwFileDateMS;
+  DWORD dwFileDateLS;
+};
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52, "the Windows record's size");
+
+// The extended version record; the base record is its first five fields and
+// the service-pack text, as on Windows.
+struct OSVERSIONINFOEXA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+};
+static_assert(sizeof(OSVERSIONINFOEXA) == 156, "the Windows record's size");
+using OSVERSIONINFOA = OSVERSIONINFOEXA;
+using LPOSVERSIONINFOA = OSVERSIONINFOA*;
+
+// The memory status of a 32-bit Windows process: every figure is 32 bits.
+struct MEMORYSTATUS {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  DWORD dwTotalPhys;
+  DWORD dwAvailPhys;
+  DWORD dwTotalPageFile;
+  DWORD dwAvailPageFile;
+  DWORD dwTotalVirtual;
+  DWORD dwAvailVirtual;
+};
+using LPMEMORYSTATUS = MEMORYSTATUS*;
+
 namespace idmint::platform {
 
 inline constexpr char path_separator = '/';

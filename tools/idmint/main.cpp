@@ -1,6 +1,7 @@
 // idmint: prints this machine's peer identifier.
 #include "options.h"
 #include "report.h"
+#include "system_view.h"
 #include "via_module.h"
 
 #include <cstdio>
@@ -34,6 +35,11 @@ int main(int argc, char** argv) {
   }
   if (options.version) {
     std::printf("idmint %s\n", IDMINT_VERSION);
+    return exit_ok;
+  }
+
+  if (options.system) {
+    print_system_view(stdout, argv[0]);
     return exit_ok;
   }
 

@@ -9,7 +9,7 @@ namespace idmint::cli {
 
 const char usage_text[] =
     "usage: idmint [--release=N] [--explain] [--json] [--module[=PATH]]\n"
-    "       idmint --help | --version\n"
+    "       idmint --system | --help | --version\n"
     "\n"
     "Prints this machine's 16-character peer identifier.\n"
     "\n"
@@ -20,6 +20,8 @@ const char usage_text[] =
     "  --json          the identifier and its parts as one JSON object\n"
     "  --module[=PATH] compose through the CCtPeerId object of the idmint module\n"
     "                  (default: the installed module, or the one beside this program)\n"
+    "  --system        show what the system queries report on this machine, one a\n"
+    "                  line, instead of the identifier\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -43,7 +45,15 @@ bool parse_release(const char* text, std::uint32_t& value) {
   return true;
 }
 
-enum option_id { opt_release = 256, opt_explain, opt_json, opt_module, opt_help, opt_version };
+enum option_id {
+  opt_release = 256,
+  opt_explain,
+  opt_json,
+  opt_module,
+  opt_help,
+  opt_version,
+  opt_system
+};
 
 const struct option long_options[] = {
     {"release", required_argument, nullptr, opt_release},
@@ -52,7 +62,7 @@ const struct option long_options[] = {
     {"module", optional_argument, nullptr, opt_module},
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
-    // Further views of the machine (--system) add their entries here.
+    {"system", no_argument, nullptr, opt_system},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -89,6 +99,9 @@ parse_result parse_options(int argc, char* const* argv) {
         break;
       case opt_version:
         values.version = true;
+        break;
+      case opt_system:
+        values.system = true;
         break;
       case ':':
         result.error = std::string("option ") + argv[optind - 1] + " needs a value";
