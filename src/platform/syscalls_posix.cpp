@@ -25,13 +25,22 @@ syscall_table make_defaults() {
       posix::EnterCriticalSection,
       posix::LeaveCriticalSection,
       posix::DeleteCriticalSection,
-      posix::dladdr,
       posix::LoadLibraryA,
       posix::GetProcAddress,
       posix::FreeLibrary,
       posix::FindResourceA,
       posix::GetLastError,
       detect_processor_features,
+      posix::IsBadCodePtr,
+      posix::VirtualQuery,
+      posix::GetModuleFileNameA,
+      posix::CreateDirectoryW,
+      posix::GetFileAttributesW,
+      posix::open_directory_at,
+      posix::readdir,
+      posix::closedir,
+      posix::fstatat,
+      posix::unlinkat,
   };
 }
 

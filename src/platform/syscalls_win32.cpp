@@ -48,6 +48,17 @@ syscall_table make_defaults() {
       ::FindResourceA,
       ::GetLastError,
       detect_processor_features,
+      ::CreateDirectoryW,
+      ::GetFileAttributesW,
+      ::FindFirstFileA,
+      ::FindFirstFileW,
+      ::FindNextFileA,
+      ::FindNextFileW,
+      ::FindClose,
+      ::DeleteFileA,
+      ::DeleteFileW,
+      ::RemoveDirectoryA,
+      ::RemoveDirectoryW,
   };
 }
 

@@ -70,6 +70,20 @@ struct syscall_table {
   // Instruction set extensions (processor_feature flags) that the vector
   // paths may use; tests force a narrower set to run every path.
   std::uint32_t (*processor_features)();
+
+  // Module paths and folder trees: the wide creation, attribute query,
+  // enumeration and removal calls beside the narrow ones above.
+  BOOL(WINAPI* CreateDirectoryW)(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+  DWORD(WINAPI* GetFileAttributesW)(LPCWSTR path);
+  HANDLE(WINAPI* FindFirstFileA)(LPCSTR pattern, LPWIN32_FIND_DATAA found);
+  HANDLE(WINAPI* FindFirstFileW)(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
+  BOOL(WINAPI* FindNextFileA)(HANDLE listing, LPWIN32_FIND_DATAA found);
+  BOOL(WINAPI* FindNextFileW)(HANDLE listing, LPWIN32_FIND_DATAW found);
+  BOOL(WINAPI* FindClose)(HANDLE listing);
+  BOOL(WINAPI* DeleteFileA)(LPCSTR path);
+  BOOL(WINAPI* DeleteFileW)(LPCWSTR path);
+  BOOL(WINAPI* RemoveDirectoryA)(LPCSTR path);
+  BOOL(WINAPI* RemoveDirectoryW)(LPCWSTR path);
 };
 
 // The live table. Entries may be replaced at any time by tests.
