@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
   libmodpbase64-dev libssl-dev libicu-dev libutfcpp-dev
+  libcap-dev libelf-dev util-linux
 )
 
 missing=()

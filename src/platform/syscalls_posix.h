@@ -14,11 +14,16 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <cstdint>
 
 // Module loading: an exported function as found by name, and a found resource.
 using FARPROC = void (*)();
 using HRSRC = void*;
+
+struct ifaddrs;
+struct dl_phdr_info;
 
 namespace idmint::platform {
 
@@ -74,6 +79,31 @@ struct syscall_table {
   // Instruction set extensions (processor_feature flags) that the vector
   // paths may use; tests force a narrower set to run every path.
   std::uint32_t (*processor_features)();
+
+  // System information queries, in the Windows shapes where the portable code
+  // calls them: the service manager's lock (the right to manage services),
+  // version blocks (an ELF note of our own), the user, the system's release,
+  // memory, language and screen (getpwuid_r, uname, sysinfo, the locale, DRM).
+  // The interface list is getifaddrs itself, loaded objects are
+  // dl_iterate_phdr itself, and drm_class_folder names the folder the screen
+  // query reads (/sys/class/drm).
+  SC_HANDLE (*OpenSCManagerA)(LPCSTR machine, LPCSTR database, DWORD access);
+  SC_LOCK (*LockServiceDatabase)(SC_HANDLE manager);
+  BOOL (*UnlockServiceDatabase)(SC_LOCK lock);
+  BOOL (*CloseServiceHandle)(SC_HANDLE handle);
+  int (*getifaddrs)(struct ifaddrs** list);
+  void (*freeifaddrs)(struct ifaddrs* list);
+  DWORD (*GetFileVersionInfoSizeA)(LPCSTR path, LPDWORD handle);
+  BOOL (*GetFileVersionInfoA)(LPCSTR path, DWORD handle, DWORD size, LPVOID data);
+  BOOL (*VerQueryValueA)(LPCVOID block, LPCSTR sub_block, LPVOID* value, PUINT size);
+  int (*dl_iterate_phdr)(int (*callback)(struct dl_phdr_info* info, size_t size, void* data),
+                         void* data);
+  BOOL (*GetUserNameA)(LPSTR name, LPDWORD size);
+  BOOL (*GetVersionExA)(LPOSVERSIONINFOA info);
+  void (*GlobalMemoryStatus)(LPMEMORYSTATUS status);
+  LANGID (*GetSystemDefaultLangID)();
+  int (*GetSystemMetrics)(int index);
+  const char* (*drm_class_folder)();
 
   // Module paths and folder trees. The module queries in the Windows shapes:
   // IsBadCodePtr answers whether a byte can be read there without touching
@@ -147,5 +177,23 @@ struct dirent* readdir(DIR* listing);
 int closedir(DIR* listing);
 int fstatat(int folder, const char* name, struct stat* info, int flags);
 int unlinkat(int folder, const char* name, int flags);
+
+SC_HANDLE OpenSCManagerA(LPCSTR machine, LPCSTR database, DWORD access);
+SC_LOCK LockServiceDatabase(SC_HANDLE manager);
+BOOL UnlockServiceDatabase(SC_LOCK lock);
+BOOL CloseServiceHandle(SC_HANDLE handle);
+int getifaddrs(struct ifaddrs** list);
+void freeifaddrs(struct ifaddrs* list);
+DWORD GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle);
+BOOL GetFileVersionInfoA(LPCSTR path, DWORD handle, DWORD size, LPVOID data);
+BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* value, PUINT size);
+int dl_iterate_phdr(int (*callback)(struct dl_phdr_info* info, size_t size, void* data),
+                    void* data);
+BOOL GetUserNameA(LPSTR name, LPDWORD size);
+BOOL GetVersionExA(LPOSVERSIONINFOA info);
+void GlobalMemoryStatus(LPMEMORYSTATUS status);
+LANGID GetSystemDefaultLangID();
+int GetSystemMetrics(int index);
+const char* drm_class_folder();
 
 }  // namespace idmint::posix

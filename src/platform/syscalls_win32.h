@@ -71,6 +71,29 @@ struct syscall_table {
   // paths may use; tests force a narrower set to run every path.
   std::uint32_t (*processor_features)();
 
+  // System information queries: the service manager's lock, the IPv4
+  // interface list, version blocks, loaded modules, the user, the system's
+  // release, memory, language and screen.
+  SC_HANDLE(WINAPI* OpenSCManagerA)(LPCSTR machine, LPCSTR database, DWORD access);
+  SC_LOCK(WINAPI* LockServiceDatabase)(SC_HANDLE manager);
+  BOOL(WINAPI* UnlockServiceDatabase)(SC_LOCK lock);
+  BOOL(WINAPI* CloseServiceHandle)(SC_HANDLE handle);
+  SOCKET(WINAPI* WSASocketA)
+  (int family, int type, int protocol, LPWSAPROTOCOL_INFOA protocol_info, GROUP group, DWORD flags);
+  int(WINAPI* WSAIoctl)(SOCKET socket, DWORD code, LPVOID in, DWORD in_size, LPVOID out,
+                        DWORD out_size, LPDWORD returned, LPWSAOVERLAPPED overlapped,
+                        LPWSAOVERLAPPED_COMPLETION_ROUTINE completion);
+  int(WINAPI* closesocket)(SOCKET socket);
+  DWORD(WINAPI* GetFileVersionInfoSizeA)(LPCSTR path, LPDWORD handle);
+  BOOL(WINAPI* GetFileVersionInfoA)(LPCSTR path, DWORD handle, DWORD size, LPVOID data);
+  BOOL(WINAPI* VerQueryValueA)(LPCVOID block, LPCSTR sub_block, LPVOID* value, PUINT size);
+  HMODULE(WINAPI* GetModuleHandleA)(LPCSTR name);
+  BOOL(WINAPI* GetUserNameA)(LPSTR name, LPDWORD size);
+  BOOL(WINAPI* GetVersionExA)(LPOSVERSIONINFOA info);
+  void(WINAPI* GlobalMemoryStatus)(LPMEMORYSTATUS status);
+  LANGID(WINAPI* GetSystemDefaultLangID)();
+  int(WINAPI* GetSystemMetrics)(int index);
+
   // Module paths and folder trees: the wide creation, attribute query,
   // enumeration and removal calls beside the narrow ones above.
   BOOL(WINAPI* CreateDirectoryW)(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);

@@ -83,6 +83,113 @@ struct CRITICAL_SECTION {
 };
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
 
+// Registry: key handles, the predefined roots (sign-extended, as a 64-bit
+// Windows build has them), value types, access rights and status codes.
+struct HKEY__;
+using HKEY = HKEY__*;
+using PHKEY = HKEY*;
+using REGSAM = DWORD;
+using LSTATUS = LONG;
+using LPBYTE = BYTE*;
+#define IDMINT_PREDEFINED_KEY(code) \
+  (reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(code))))
+#define HKEY_CLASSES_ROOT IDMINT_PREDEFINED_KEY(0x80000000u)
+#define HKEY_CURRENT_USER IDMINT_PREDEFINED_KEY(0x80000001u)
+#define HKEY_LOCAL_MACHINE IDMINT_PREDEFINED_KEY(0x80000002u)
+#define HKEY_USERS IDMINT_PREDEFINED_KEY(0x80000003u)
+#define HKEY_CURRENT_CONFIG IDMINT_PREDEFINED_KEY(0x80000005u)
+#define HKEY_DYN_DATA IDMINT_PREDEFINED_KEY(0x80000006u)
+#define REG_NONE 0u
+#define REG_SZ 1u
+#define REG_EXPAND_SZ 2u
+#define REG_BINARY 3u
+#define REG_DWORD 4u
+#define REG_DWORD_BIG_ENDIAN 5u
+#define REG_LINK 6u
+#define REG_MULTI_SZ 7u
+#define REG_QWORD 11u
+#define KEY_QUERY_VALUE 0x0001u
+#define KEY_SET_VALUE 0x0002u
+#define KEY_CREATE_SUB_KEY 0x0004u
+#define KEY_ENUMERATE_SUB_KEYS 0x0008u
+#define KEY_NOTIFY 0x0010u
+#define KEY_READ 0x20019u
+#define KEY_WRITE 0x20006u
+#define KEY_ALL_ACCESS 0xF003Fu
+#define REG_OPTION_NON_VOLATILE 0u
+#define REG_CREATED_NEW_KEY 1u
+#define REG_OPENED_EXISTING_KEY 2u
+#define ERROR_INVALID_HANDLE 6u
+#define ERROR_OUTOFMEMORY 14u
+#define ERROR_LOCK_VIOLATION 33u
+#define ERROR_DISK_FULL 112u
+#define ERROR_BAD_PATHNAME 161u
+#define ERROR_MORE_DATA 234u
+#define ERROR_REGISTRY_CORRUPT 1015u
+#define ERROR_REGISTRY_IO_FAILED 1016u
+
+// System information queries: the records and codes of the Windows calls that
+// describe the machine, with the fields the queries read.
+using LANGID = WORD;
+using PUINT = UINT*;
+using SC_HANDLE = void*;
+using SC_LOCK = void*;
+#define SC_MANAGER_LOCK 0x0008u
+#define ERROR_SERVICE_DATABASE_LOCKED 1055u
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define VER_NT_WORKSTATION 1
+
+// The fixed part of a version block, as Windows lays it out.
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature;
+  DWORD dwStrucVersion;
+  DWORD dwFileVersionMS;
+  DWORD dwFileVersionLS;
+  DWORD dwProductVersionMS;
+  DWORD dwProductVersionLS;
+  DWORD dwFileFlagsMask;
+  DWORD dwFileFlags;
+  DWORD dwFileOS;
+  DWORD dwFileType;
+  DWORD dwFileSubtype;
+  DWORD dwFileDateMS;
+  DWORD dwFileDateLS;
+};
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52, "the Windows record's size");
+
+// The extended version record; the base record is its first five fields and
+// the service-pack text, as on Windows.
+struct OSVERSIONINFOEXA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+};
+static_assert(sizeof(OSVERSIONINFOEXA) == 156, "the Windows record's size");
+using OSVERSIONINFOA = OSVERSIONINFOEXA;
+using LPOSVERSIONINFOA = OSVERSIONINFOA*;
+
+// The memory status of a 32-bit Windows process: every figure is 32 bits.
+struct MEMORYSTATUS {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  DWORD dwTotalPhys;
+  DWORD dwAvailPhys;
+  DWORD dwTotalPageFile;
+  DWORD dwAvailPageFile;
+  DWORD dwTotalVirtual;
+  DWORD dwAvailVirtual;
+};
+using LPMEMORYSTATUS = MEMORYSTATUS*;
+
 namespace idmint::platform {
 
 inline constexpr char path_separator = '/';

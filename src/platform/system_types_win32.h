@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <iphlpapi.h>
 #include <shlobj.h>
+#include <winsock2.h>
+#include <winsvc.h>
+#include <winver.h>
 
 #include <cstdint>
 

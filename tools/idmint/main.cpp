@@ -1,6 +1,7 @@
 // idmint: prints this machine's peer identifier.
 #include "explain.h"
 #include "options.h"
+#include "system_view.h"
 #include "via_module.h"
 
 #include "identity/peer_id_generator.h"
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
   const cli::options& options = parsed.values;
   if (options.help) {
     std::fputs(cli::usage_text, stdout);
+    return 0;
+  }
+
+  if (options.system) {
+    cli::print_system_view(stdout, argv[0]);
     return 0;
   }
 

@@ -7,7 +7,7 @@
 namespace idmint::cli {
 
 const char usage_text[] =
-    "usage: idmint [--release N] [--explain] [--module [PATH]]\n"
+    "usage: idmint [--release N] [--explain] [--module [PATH]] [--system]\n"
     "\n"
     "Prints this machine's 16-character peer identifier.\n"
     "\n"
@@ -17,6 +17,8 @@ const char usage_text[] =
     "                  character\n"
     "  --module [PATH] compose through the CCtPeerId object of the idmint module\n"
     "                  (default: the module beside this program)\n"
+    "  --system        show what the system queries report on this machine, one a\n"
+    "                  line, instead of the identifier\n"
     "  --help          show this text\n"
     "\n"
     "Exit status: 0 on success, 1 when the module cannot be used, 2 for bad arguments.\n";
@@ -52,6 +54,8 @@ parse_result parse_options(int argc, const char* const* argv) {
         result.error = std::string("--release: not a number from 0 to 4294967295: ") + argv[i];
         return result;
       }
+    } else if (std::strcmp(arg, "--system") == 0) {
+      result.values.system = true;
     } else if (std::strcmp(arg, "--module") == 0) {
       result.values.via_module = true;
       if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {

@@ -14,6 +14,8 @@ struct options {
   // CCtPeerId object composes the identifier.
   std::string module_path;
   bool via_module = false;
+  // Print what the system queries report instead of an identifier.
+  bool system = false;
 };
 
 struct parse_result {
