@@ -3,6 +3,7 @@
 #include "runtime/bounded_format.h"
 #include "platform/system_types.h"
 #include "runtime/module_path.h"
+#include "util/system/file_version.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -74,8 +75,10 @@ narrow_string interface_method_location_versioned(const void* interface_pointer,
     return bad_interface(interface_pointer);
   }
   const narrow_string name = file_name_or_path(module.path);
-  // A module without a version block prints 0.0.0.0.
+  // By name alone, so that the platform's usual library search decides which
+  // file is read; a module without a version prints 0.0.0.0.
   std::uint16_t version[4] = {0, 0, 0, 0};
+  read_file_version(name.c_str(), version[0], version[1], version[2], version[3]);
   return format_bounded("%s[%d.%d.%d.%d]:0x%08" PRIXPTR "[%" PRIXPTR "]", name.c_str(), version[0],
                         version[1], version[2], version[3], address_of(module.base),
                         address_of(code) - address_of(module.base));

@@ -40,6 +40,11 @@ std::string location(const std::string& name, const void* base, const void* code
          hex(address_of(code) - address_of(base), 0) + "]";
 }
 
+std::string versioned(const std::string& name, const char* version, const void* base,
+                      const void* code) {
+  return name + "[" + version + "]" + location("", base, code);
+}
+
 std::string bad(const void* p) {
   return "Bad IUnknown:0x" + hex(address_of(p), 8);
 }
@@ -65,6 +70,9 @@ TEST(InterfaceDiagnostics, ObjectOfThisProgram) {
             location(name, test::program_base(), code_address(second_method)));
   EXPECT_EQ(text(interface_method_location(&object, 0)),
             location(name, test::program_base(), code_address(first_method)));
+  // The program carries no version.
+  EXPECT_EQ(text(interface_method_location_versioned(&object, 1)),
+            versioned(name, "0.0.0.0", test::program_base(), code_address(second_method)));
 }
 
 TEST(InterfaceDiagnostics, ClassObjectOfTheIdmintModule) {
@@ -83,7 +91,28 @@ TEST(InterfaceDiagnostics, ClassObjectOfTheIdmintModule) {
   EXPECT_EQ(text(interface_module_name(factory)), IDMINT_MODULE_FILE_NAME);
   EXPECT_EQ(text(interface_method_location(factory, 3)),
             location(IDMINT_MODULE_FILE_NAME, base, table[3]));
+  EXPECT_EQ(text(interface_method_location_versioned(factory, 3)),
+            versioned(IDMINT_MODULE_FILE_NAME, "9.0.1128.1111", base, table[3]));
   factory->Release();
+  test::free_module_file(module);
+}
+
+TEST(InterfaceDiagnostics, ObjectOfTheSiblingModule) {
+  void* module = test::load_module_file(test::file_beside_program(SIBLING_MODULE_FILE_NAME));
+  ASSERT_NE(module, nullptr);
+  using object_fn = IUnknown* (*)();
+  const auto object =
+      reinterpret_cast<object_fn>(test::find_module_export(module, "hollin_iface_object"));
+  ASSERT_NE(object, nullptr);
+  IUnknown* unknown = object();
+  const void* const* table = *reinterpret_cast<const void* const* const*>(unknown);
+  const void* base = test::loaded_module_base(module);
+
+  EXPECT_EQ(text(interface_module_name(unknown)), SIBLING_MODULE_FILE_NAME);
+  EXPECT_EQ(text(interface_method_location(unknown, 2)),
+            location(SIBLING_MODULE_FILE_NAME, base, table[2]));
+  EXPECT_EQ(text(interface_method_location_versioned(unknown, 1)),
+            versioned(SIBLING_MODULE_FILE_NAME, "2.4.0.37", base, table[1]));
   test::free_module_file(module);
 }
 
