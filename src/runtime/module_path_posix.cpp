@@ -6,6 +6,10 @@
 // it was started with (argv[0], which a start through PATH leaves without a
 // folder), so the main program is named by its real path, /proc/self/exe.
 //
+// The loader keeps a library's name as it was asked for, which is relative
+// when a program loaded it by a relative path; the kernel's record of the
+// mapping at the library's base (/proc/self/maps) then gives its full path.
+//
 // The bad-pointer probe reads the byte through the kernel (process_vm_readv
 // on this process, or a write into a pipe where that call is refused), which
 // answers EFAULT for an address that is unmapped or unreadable: nothing is
@@ -19,6 +23,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace idmint::posix {
@@ -67,6 +72,31 @@ DWORD copy_path(const char* text, std::size_t length, LPSTR path, DWORD size) {
   return static_cast<DWORD>(length);
 }
 
+// The full path of the file mapped from its start at `base`, or false.
+bool mapped_file_path(const void* base, char* text, std::size_t size) {
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (maps == nullptr) return false;
+  bool found = false;
+  char line[4096 + 256];
+  while (!found && std::fgets(line, sizeof(line), maps) != nullptr) {
+    unsigned long long start = 0, offset = 0;
+    int path_at = 0;
+    if (std::sscanf(line, "%llx-%*llx %*s %llx %*s %*s %n", &start, &offset, &path_at) < 2 ||
+        path_at == 0 || start != reinterpret_cast<std::uintptr_t>(base) || offset != 0 ||
+        line[path_at] != '/') {
+      continue;
+    }
+    const std::size_t length = std::strcspn(line + path_at, "\n");
+    if (length < size) {
+      std::memcpy(text, line + path_at, length);
+      text[length] = '\0';
+      found = true;
+    }
+  }
+  std::fclose(maps);
+  return found;
+}
+
 DWORD executable_path(LPSTR path, DWORD size) {
   char text[4096];
   const ssize_t length = ::readlink("/proc/self/exe", text, sizeof(text));
@@ -113,6 +143,10 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size) {
   if (object.dli_fname == nullptr || object.dli_fname[0] == '\0') {
     set_last_error(ERROR_MOD_NOT_FOUND);
     return 0;
+  }
+  char full[4096];
+  if (object.dli_fname[0] != '/' && mapped_file_path(module, full, sizeof(full))) {
+    return copy_path(full, std::strlen(full), path, size);
   }
   return copy_path(object.dli_fname, std::strlen(object.dli_fname), path, size);
 }
