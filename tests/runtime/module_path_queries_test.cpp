@@ -3,6 +3,7 @@
 #include "platform/syscalls.h"
 #include "runtime/module_path.h"
 #include "support/syscall_override.h"
+#include "system/native_path.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@
 namespace idmint {
 namespace {
 
-// A path written with "\" in the platform's own separator.
-std::string native(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = platform::path_separator;
-  }
-  return path;
-}
+using test::native_path;
 
 // What the fakes answer; each test row sets it.
 struct answers {
@@ -65,7 +60,7 @@ class ModuleQueries : public testing::Test {
 
   void answer(const answers& given) {
     g_answers = given;
-    g_path = given.path != nullptr ? native(given.path) : std::string();
+    g_path = given.path != nullptr ? native_path(given.path) : std::string();
     g_asked_module = nullptr;
     g_path_queries = 0;
   }
@@ -106,7 +101,7 @@ TEST_F(ModuleQueries, PathIsAskedForTheModuleAtTheAllocationBase) {
   code_module found;
   ASSERT_TRUE(find_code_module(&found, found));
   EXPECT_EQ(found.base, region_base);
-  EXPECT_EQ(std::string(found.path.c_str()), native("C:\\dir\\idmint.dll"));
+  EXPECT_EQ(std::string(found.path.c_str()), native_path("C:\\dir\\idmint.dll"));
   EXPECT_EQ(g_asked_module, static_cast<HMODULE>(const_cast<void*>(region_base)));
 }
 
@@ -122,7 +117,7 @@ TEST_F(ModuleQueries, FreeRegionIsNoModuleAndAsksNoPath) {
 TEST_F(ModuleQueries, MainExecutableIsTheNullModule) {
   answer({FALSE, true, region_base, "C:\\bin\\host.exe", 0});
   g_asked_module = reinterpret_cast<HMODULE>(1);
-  EXPECT_EQ(std::string(main_executable_path().c_str()), native("C:\\bin\\host.exe"));
+  EXPECT_EQ(std::string(main_executable_path().c_str()), native_path("C:\\bin\\host.exe"));
   EXPECT_EQ(g_asked_module, nullptr);
 }
 

@@ -3,6 +3,7 @@
 // decides the result.
 #include "platform/syscalls.h"
 #include "support/syscall_override.h"
+#include "system/native_path.h"
 #include "util/system/directory_tree.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,7 @@
 namespace idmint {
 namespace {
 
-std::string native(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = platform::path_separator;
-  }
-  return path;
-}
+using test::native_path;
 
 struct fake_disk {
   std::set<std::string> folders;
@@ -110,12 +106,12 @@ TEST(CreateDirectoryPathSteps, CreatesFromTheTopAndTheFinalStepDecides) {
   for (const steps_case& row : cases) {
     SCOPED_TRACE(row.name);
     g_disk = fake_disk();
-    for (const std::string& p : row.folders) g_disk.folders.insert(native(p));
-    for (const std::string& p : row.files) g_disk.files.insert(native(p));
-    for (const std::string& p : row.denied) g_disk.denied.insert(native(p));
+    for (const std::string& p : row.folders) g_disk.folders.insert(native_path(p));
+    for (const std::string& p : row.files) g_disk.files.insert(native_path(p));
+    for (const std::string& p : row.denied) g_disk.denied.insert(native_path(p));
     std::vector<std::string> expected_asked;
-    for (const std::string& p : row.expected_asked) expected_asked.push_back(native(p));
-    EXPECT_EQ(create_directory_path(narrow_string(native(row.path).c_str()), false, false),
+    for (const std::string& p : row.expected_asked) expected_asked.push_back(native_path(p));
+    EXPECT_EQ(create_directory_path(narrow_string(native_path(row.path).c_str()), false, false),
               row.expected)
         << "row " << row.name;
     EXPECT_EQ(g_disk.asked, expected_asked) << "row " << row.name;
@@ -128,9 +124,9 @@ TEST(CreateDirectoryPathSteps, GrantCreatesOnlyTheFoldersAbove) {
   test::scoped_syscall create(&platform::syscall_table::CreateDirectoryA, fake_create);
   test::scoped_syscall error(&platform::syscall_table::GetLastError, fake_last_error);
   g_disk = fake_disk();
-  const std::string path = native("idmint-no-such-drive:\\a\\b");
+  const std::string path = native_path("idmint-no-such-drive:\\a\\b");
   EXPECT_FALSE(create_directory_path(narrow_string(path.c_str()), true, false));
-  EXPECT_EQ(g_disk.asked, std::vector<std::string>{native("idmint-no-such-drive:\\a")});
+  EXPECT_EQ(g_disk.asked, std::vector<std::string>{native_path("idmint-no-such-drive:\\a")});
 
   g_disk = fake_disk();
   EXPECT_FALSE(create_directory_path(narrow_string("abc"), true, false));

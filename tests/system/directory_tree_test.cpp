@@ -2,6 +2,7 @@
 // narrow and the wide form, the same tables on both platforms.
 #include "identity/temp_folder.h"
 #include "platform/system_types.h"
+#include "system/native_path.h"
 #include "util/system/directory_tree.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr char separator = platform::path_separator;
 
-// A relative path written with "\" in the platform's separator.
-std::string native(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = separator;
-  }
-  return path;
-}
+using test::native_path;
 
 // The file system's path of UTF-8 text.
 fs::path on_disk(const std::string& utf8) {
@@ -35,7 +30,9 @@ class DirectoryTree : public testing::Test {
   test::temp_folder temp_{"idmint-tree"};
   std::string base_ = temp_.text();
 
-  std::string at(const std::string& relative) const { return base_ + separator + native(relative); }
+  std::string at(const std::string& relative) const {
+    return base_ + separator + native_path(relative);
+  }
 
   // Entries ending in "\" are folders, the others files of a few bytes.
   void make(const std::vector<std::string>& entries) const {
@@ -48,6 +45,12 @@ class DirectoryTree : public testing::Test {
         std::ofstream(on_disk(path)) << "data";
       }
     }
+  }
+  // The same below a folder of its own: `prefix` + each entry.
+  void make(const std::string& prefix, const std::vector<std::string>& entries) const {
+    std::vector<std::string> below;
+    for (const std::string& entry : entries) below.push_back(prefix + entry);
+    make(below);
   }
   bool exists(const std::string& relative) const { return fs::exists(on_disk(at(relative))); }
 };
@@ -75,9 +78,7 @@ TEST_F(DirectoryTree, CreateDirectoryPathMakesEveryFolder) {
     for (const create_case& row : cases) {
       SCOPED_TRACE(row.name);
       const std::string prefix = wide ? "w" : "n";
-      std::vector<std::string> existing;
-      for (const std::string& e : row.existing) existing.push_back(prefix + e);
-      make(existing);
+      make(prefix, row.existing);
       EXPECT_EQ(create_directory_path(narrow_string(at(prefix + row.path).c_str()),
                                       row.grant_access, wide),
                 row.expected)
@@ -154,9 +155,7 @@ TEST_F(DirectoryTree, EdgeCases) {
     for (const edge_case& row : cases) {
       SCOPED_TRACE(row.name);
       const std::string prefix = wide ? "w" : "n";
-      std::vector<std::string> tree;
-      for (const std::string& e : row.tree) tree.push_back(prefix + e);
-      make(tree);
+      make(prefix, row.tree);
       const narrow_string path(at(prefix + row.path).c_str());
       const std::string where = std::string("row ") + row.name + (wide ? ", wide" : ", narrow");
       EXPECT_EQ(is_directory_empty(path, wide), row.empty_before) << where;

@@ -45,6 +45,10 @@ std::string versioned(const std::string& name, const char* version, const void* 
   return name + "[" + version + "]" + location("", base, code);
 }
 
+const void* const* method_table(const void* object) {
+  return *static_cast<const void* const* const*>(object);
+}
+
 std::string bad(const void* p) {
   return "Bad IUnknown:0x" + hex(address_of(p), 8);
 }
@@ -85,7 +89,7 @@ TEST(InterfaceDiagnostics, ClassObjectOfTheIdmintModule) {
   void* out = nullptr;
   ASSERT_EQ(get_class_object(CLSID_CtPeerId, IID_IClassFactory, &out), S_OK);
   auto* factory = static_cast<IClassFactory*>(out);
-  const void* const* table = *reinterpret_cast<const void* const* const*>(factory);
+  const void* const* table = method_table(factory);
   const void* base = test::loaded_module_base(module);
 
   EXPECT_EQ(text(interface_module_name(factory)), IDMINT_MODULE_FILE_NAME);
@@ -105,7 +109,7 @@ TEST(InterfaceDiagnostics, ObjectOfTheSiblingModule) {
       reinterpret_cast<object_fn>(test::find_module_export(module, "hollin_iface_object"));
   ASSERT_NE(object, nullptr);
   IUnknown* unknown = object();
-  const void* const* table = *reinterpret_cast<const void* const* const*>(unknown);
+  const void* const* table = method_table(unknown);
   const void* base = test::loaded_module_base(module);
 
   EXPECT_EQ(text(interface_module_name(unknown)), SIBLING_MODULE_FILE_NAME);
