@@ -61,10 +61,38 @@ DWORD GetFileAttributesA(LPCSTR path) {
   return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
+namespace {
+
+// The Windows code a caller of CreateDirectoryA tests for each failure.
+DWORD creation_error(int error) {
+  switch (error) {
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return ERROR_INVALID_PARAMETER;
+  }
+}
+
+}  // namespace
+
 // A folder that cannot get the access its descriptor asks for is removed
 // again: the call fails rather than leave a folder closed to the others.
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
-  if (path == nullptr || ::mkdir(path, 0755) != 0) return FALSE;
+  if (path == nullptr) {
+    set_last_error(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (::mkdir(path, 0755) != 0) {
+    set_last_error(creation_error(errno));
+    return FALSE;
+  }
   const auto* descriptor =
       attributes != nullptr
           ? static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor)
@@ -72,6 +100,7 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
   if (descriptor != nullptr && descriptor->Revision == SECURITY_DESCRIPTOR_REVISION &&
       descriptor->open_to_local_users && !grant_users_access(path)) {
     ::rmdir(path);
+    set_last_error(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   return TRUE;

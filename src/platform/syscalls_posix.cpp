@@ -25,7 +25,6 @@ syscall_table make_defaults() {
       posix::EnterCriticalSection,
       posix::LeaveCriticalSection,
       posix::DeleteCriticalSection,
-      posix::dladdr,
       posix::LoadLibraryA,
       posix::GetProcAddress,
       posix::FreeLibrary,
@@ -56,6 +55,16 @@ syscall_table make_defaults() {
       posix::GetSystemDefaultLangID,
       posix::GetSystemMetrics,
       posix::drm_class_folder,
+      posix::IsBadCodePtr,
+      posix::VirtualQuery,
+      posix::GetModuleFileNameA,
+      posix::CreateDirectoryW,
+      posix::GetFileAttributesW,
+      posix::open_directory_at,
+      posix::readdir,
+      posix::closedir,
+      posix::fstatat,
+      posix::unlinkat,
   };
 }
 

@@ -9,7 +9,9 @@
 
 #include "platform/system_types.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -63,9 +65,6 @@ struct syscall_table {
   void (*EnterCriticalSection)(LPCRITICAL_SECTION section);
   void (*LeaveCriticalSection)(LPCRITICAL_SECTION section);
   void (*DeleteCriticalSection)(LPCRITICAL_SECTION section);
-
-  // Module queries: the loaded object that holds an address (dladdr).
-  int (*dladdr)(const void* address, Dl_info* info);
 
   // Module loading: a module file by path, an export by name, unloading
   // (dlopen with RTLD_NOW | RTLD_LOCAL, dlsym, dlclose). Module resources: the
@@ -124,6 +123,28 @@ struct syscall_table {
   LANGID (*GetSystemDefaultLangID)();
   int (*GetSystemMetrics)(int index);
   const char* (*drm_class_folder)();
+
+  // Module paths and folder trees. The module queries in the Windows shapes:
+  // IsBadCodePtr answers whether a byte can be read there without touching
+  // it; VirtualQuery gives as allocation base the base of the loaded object
+  // that maps the address (dladdr), null outside every object; a module
+  // handle here is such a base, and GetModuleFileNameA names the object
+  // loaded there, the main program (null or its base) by its real path
+  // (/proc/self/exe). The folder calls take UTF-16 in the W forms and give
+  // the kernel its UTF-8. Trees are walked by descriptor, never through a
+  // link: open_directory_at opens a folder below another (openat with
+  // O_DIRECTORY | O_NOFOLLOW, then fdopendir), and the rest are the POSIX
+  // calls themselves.
+  BOOL (*IsBadCodePtr)(FARPROC address);
+  SIZE_T (*VirtualQuery)(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T size);
+  DWORD (*GetModuleFileNameA)(HMODULE module, LPSTR path, DWORD size);
+  BOOL (*CreateDirectoryW)(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+  DWORD (*GetFileAttributesW)(LPCWSTR path);
+  DIR* (*open_directory_at)(int folder, const char* name);
+  struct dirent* (*readdir)(DIR* listing);
+  int (*closedir)(DIR* listing);
+  int (*fstatat)(int folder, const char* name, struct stat* info, int flags);
+  int (*unlinkat)(int folder, const char* name, int flags);
 };
 
 syscall_table& syscalls();
@@ -156,13 +177,25 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section);
 void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
-int dladdr(const void* address, Dl_info* info);
 
 HMODULE LoadLibraryA(LPCSTR path);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 DWORD GetLastError();
+// What GetLastError reads next on this thread.
+void set_last_error(DWORD error);
+
+BOOL IsBadCodePtr(FARPROC address);
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T size);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size);
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+DWORD GetFileAttributesW(LPCWSTR path);
+DIR* open_directory_at(int folder, const char* name);
+struct dirent* readdir(DIR* listing);
+int closedir(DIR* listing);
+int fstatat(int folder, const char* name, struct stat* info, int flags);
+int unlinkat(int folder, const char* name, int flags);
 
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
 LSTATUS RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR class_name, DWORD options,

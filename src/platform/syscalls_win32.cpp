@@ -72,6 +72,17 @@ syscall_table make_defaults() {
       ::GlobalMemoryStatus,
       ::GetSystemDefaultLangID,
       ::GetSystemMetrics,
+      ::CreateDirectoryW,
+      ::GetFileAttributesW,
+      ::FindFirstFileA,
+      ::FindFirstFileW,
+      ::FindNextFileA,
+      ::FindNextFileW,
+      ::FindClose,
+      ::DeleteFileA,
+      ::DeleteFileW,
+      ::RemoveDirectoryA,
+      ::RemoveDirectoryW,
   };
 }
 

@@ -109,6 +109,20 @@ struct syscall_table {
   void(WINAPI* GlobalMemoryStatus)(LPMEMORYSTATUS status);
   LANGID(WINAPI* GetSystemDefaultLangID)();
   int(WINAPI* GetSystemMetrics)(int index);
+
+  // Module paths and folder trees: the wide creation, attribute query,
+  // enumeration and removal calls beside the narrow ones above.
+  BOOL(WINAPI* CreateDirectoryW)(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+  DWORD(WINAPI* GetFileAttributesW)(LPCWSTR path);
+  HANDLE(WINAPI* FindFirstFileA)(LPCSTR pattern, LPWIN32_FIND_DATAA found);
+  HANDLE(WINAPI* FindFirstFileW)(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
+  BOOL(WINAPI* FindNextFileA)(HANDLE listing, LPWIN32_FIND_DATAA found);
+  BOOL(WINAPI* FindNextFileW)(HANDLE listing, LPWIN32_FIND_DATAW found);
+  BOOL(WINAPI* FindClose)(HANDLE listing);
+  BOOL(WINAPI* DeleteFileA)(LPCSTR path);
+  BOOL(WINAPI* DeleteFileW)(LPCWSTR path);
+  BOOL(WINAPI* RemoveDirectoryA)(LPCSTR path);
+  BOOL(WINAPI* RemoveDirectoryW)(LPCWSTR path);
 };
 
 // The live table. Entries may be replaced at any time by tests.

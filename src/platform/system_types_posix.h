@@ -272,3 +272,15 @@ namespace idmint::platform {
 inline constexpr char path_separator = '/';
 
 }  // namespace idmint::platform
+
+// Module paths and folder trees: the region record of the module queries,
+// with the fields the portable code reads, and the codes of the folder calls.
+struct MEMORY_BASIC_INFORMATION {
+  PVOID BaseAddress;
+  PVOID AllocationBase;
+};
+using PMEMORY_BASIC_INFORMATION = MEMORY_BASIC_INFORMATION*;
+#define ERROR_BAD_LENGTH 24u
+#define ERROR_MOD_NOT_FOUND 126u
+#define ERROR_DIR_NOT_EMPTY 145u
+#define ERROR_DIRECTORY 267u

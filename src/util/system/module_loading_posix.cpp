@@ -53,4 +53,8 @@ DWORD GetLastError() {
   return t_last_error;
 }
 
+void set_last_error(DWORD error) {
+  t_last_error = error;
+}
+
 }  // namespace idmint::posix

@@ -32,3 +32,10 @@ else()
     ${dir}/language_posix.cpp ${dir}/screen_posix.cpp)
   list(APPEND IDMINT_CORE_LIBS cap elf ICU::uc)
 endif()
+
+# Module paths and folder trees.
+list(APPEND IDMINT_CORE_SOURCES ${dir}/module_paths.cpp ${dir}/directory_tree.cpp)
+idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} directory_tree)
+if(NOT WIN32)
+  idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} directory_tree_calls)
+endif()
