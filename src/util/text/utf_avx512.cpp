@@ -1,0 +1,268 @@
+// The AVX-512 path (AVX-512 F and BW), 64 bytes or 32 units a step. UTF-8 is
+// decoded sixteen bytes at a time, one 32-bit lane a byte; the lanes that
+// give a unit are packed by the processor's own compress and stored through
+// a mask, so no step writes past its units. UTF-16 to UTF-8 packs its bytes
+// with the shared eight-byte tables.
+#include "util/text/utf_conversion_paths.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "util/text/utf_vector_common.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#define IDMINT_AVX512 __attribute__((target("avx512f,avx512bw,avx2,popcnt")))
+
+namespace idmint::utf {
+
+namespace {
+
+IDMINT_AVX512 inline std::uint64_t in_range(__m512i x, int lo, int hi) {
+  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8(static_cast<char>(lo))),
+                                _mm512_set1_epi8(static_cast<char>(hi - lo)));
+}
+
+IDMINT_AVX512 inline std::uint64_t equal(__m512i x, int value) {
+  return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(value)));
+}
+
+IDMINT_AVX512 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
+  utf8_carry carry;
+  std::size_t n = 0, i = 0;
+  for (; length - i >= 64; i += 64) {
+    const __m512i x = _mm512_loadu_si512(s + i);
+    const std::uint64_t high_bit = _mm512_movepi8_mask(x);
+    if (carry.need == 0 && high_bit == 0) {
+      n += 64;
+      continue;
+    }
+    utf8_classes c;
+    c.continuation = in_range(x, 0x80, 0xBF);
+    c.lead2 = in_range(x, 0xC2, 0xDF);
+    c.lead3 = in_range(x, 0xE0, 0xEF);
+    c.lead4 = in_range(x, 0xF0, 0xF4);
+    c.invalid = in_range(x, 0xC0, 0xC1) | in_range(x, 0xF5, 0xFF);
+    c.e0 = equal(x, 0xE0);
+    c.ed = equal(x, 0xED);
+    c.f0 = equal(x, 0xF0);
+    c.f4 = equal(x, 0xF4);
+    c.below_a0 = in_range(x, 0x80, 0x9F);
+    c.below_90 = in_range(x, 0x80, 0x8F);
+    if (utf8_errors(c, carry) != 0) return false;
+    n += utf16_units(c, ~std::uint64_t{0});
+  }
+  if (!finish_count(s + i, length - i, carry, n)) return false;
+  *units = n;
+  return true;
+}
+
+IDMINT_AVX512 inline __m512i widen16(const unsigned char* p) {
+  return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+IDMINT_AVX512 inline __m512i lanes(int value) {
+  return _mm512_set1_epi32(value);
+}
+
+// The units of the characters that start in the sixteen bytes at p, and the
+// low surrogate owed to a four-byte lead at p[-1]. Reads p[-1] to p[17].
+IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+  const __m512i prev = widen16(p - 1), b0 = widen16(p), b1 = widen16(p + 1), b2 = widen16(p + 2);
+  const __mmask16 lead = _mm512_cmpgt_epu32_mask(b0, lanes(0xBF));
+  const __mmask16 lead3 = _mm512_cmpgt_epu32_mask(b0, lanes(0xDF));
+  const __mmask16 lead4 = _mm512_cmpgt_epu32_mask(b0, lanes(0xEF));
+  const __mmask16 low_lane = _mm512_cmpgt_epu32_mask(prev, lanes(0xEF));
+  const __mmask16 ascii = _mm512_cmplt_epu32_mask(b0, lanes(0x80));
+  const __m512i t1 = _mm512_and_si512(b1, lanes(0x3F)), t2 = _mm512_and_si512(b2, lanes(0x3F));
+  const __m512i two = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, lanes(0x1F)), 6), t1);
+  const __m512i three =
+      _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, lanes(0x0F)), 12),
+                                      _mm512_slli_epi32(t1, 6)),
+                      t2);
+  const __m512i high = _mm512_add_epi32(
+      lanes(0xD7C0),
+      _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, lanes(7)), 8),
+                                      _mm512_slli_epi32(t1, 2)),
+                      _mm512_srli_epi32(t2, 4)));
+  const __m512i low = _mm512_or_si512(
+      _mm512_or_si512(lanes(0xDC00), _mm512_slli_epi32(_mm512_and_si512(b1, lanes(0x0F)), 6)), t2);
+  __m512i unit = _mm512_mask_mov_epi32(b0, lead, two);
+  unit = _mm512_mask_mov_epi32(unit, lead3, three);
+  unit = _mm512_mask_mov_epi32(unit, lead4, high);
+  unit = _mm512_mask_mov_epi32(unit, low_lane, low);
+  const __mmask16 keep = static_cast<__mmask16>(ascii | lead | low_lane);
+  const int n = __builtin_popcount(keep);
+  _mm512_mask_cvtepi32_storeu_epi16(out, static_cast<__mmask16>((1u << n) - 1),
+                                    _mm512_maskz_compress_epi32(keep, unit));
+  return out + n;
+}
+
+IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
+                            std::size_t) {
+  const unsigned char* const end = s + length;
+  // The first character alone, so that every step may read the byte before it.
+  const unsigned char* p = s;
+  if (*p < 0x80) {
+    *out++ = *p++;
+  } else {
+    p += decode_sequence(p, out);
+  }
+  while (end - p >= 67) {
+    const __m512i x = _mm512_loadu_si512(p);
+    if (_mm512_movepi8_mask(x) == 0) {
+      _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)));
+      _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(x, 1)));
+      out += 64;
+    } else {
+      out = decode16(p, out);
+      out = decode16(p + 16, out);
+      out = decode16(p + 32, out);
+      out = decode16(p + 48, out);
+    }
+    p += 64;
+  }
+  while (end - p >= 19) {
+    out = decode16(p, out);
+    p += 16;
+  }
+  finish_well_formed(p, end, out);
+}
+
+// Aligned blocks never cross a page, so the bytes read around the text are
+// mapped; the sanitizer would take them for overflows.
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t length_utf16(
+    const char16_t* text) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{63});
+  const __m512i zero = _mm512_setzero_si512();
+  std::uint32_t found =
+      _mm512_cmpeq_epi16_mask(_mm512_load_si512(block), zero) & (~0u << ((address & 63) / 2));
+  while (found == 0) {
+    block += 32;
+    found = _mm512_cmpeq_epi16_mask(_mm512_load_si512(block), zero);
+  }
+  return static_cast<std::size_t>(block + __builtin_ctz(found) - text);
+}
+
+IDMINT_AVX512 inline std::uint32_t surrogate_kind(__m512i u, int kind) {
+  return _mm512_cmpeq_epi16_mask(_mm512_and_si512(u, _mm512_set1_epi16(static_cast<short>(0xFC00))),
+                                 _mm512_set1_epi16(static_cast<short>(kind)));
+}
+
+IDMINT_AVX512 std::size_t count_utf8(const char16_t* text, std::size_t length) {
+  std::size_t bytes = 0, i = 0;
+  for (; length - i >= 32; i += 32) {
+    const __m512i u = _mm512_loadu_si512(text + i);
+    const __m512i next = _mm512_loadu_si512(text + i + 1);
+    const std::uint32_t from80 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x80));
+    const std::uint32_t from800 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x800));
+    const std::uint32_t pairs = surrogate_kind(u, 0xD800) & surrogate_kind(next, 0xDC00);
+    bytes +=
+        32 + static_cast<std::size_t>(__builtin_popcount(from80) + __builtin_popcount(from800) -
+                                      2 * __builtin_popcount(pairs));
+  }
+  return bytes + utf8_bytes(text + i, length - i);
+}
+
+IDMINT_AVX512 inline __m512i widen_units16(const char16_t* p) {
+  return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them; writes
+// up to 56 bytes at out.
+IDMINT_AVX512 inline char* encode16(const char16_t* p, char* out) {
+  const __m512i u = widen_units16(p), prev = widen_units16(p - 1), next = widen_units16(p + 1);
+  const __m512i kind = lanes(0xFC00);
+  const __mmask16 high = _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, kind), lanes(0xD800));
+  const __mmask16 low = _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, kind), lanes(0xDC00));
+  const __mmask16 pair_high =
+      high & _mm512_cmpeq_epi32_mask(_mm512_and_si512(next, kind), lanes(0xDC00));
+  const __mmask16 pair_low =
+      low & _mm512_cmpeq_epi32_mask(_mm512_and_si512(prev, kind), lanes(0xD800));
+  const __mmask16 lone = static_cast<__mmask16>((high | low) & ~(pair_high | pair_low));
+  const __m512i c = _mm512_mask_mov_epi32(u, lone, lanes(0xFFFD));
+  const __m512i low6 = lanes(0x3F), mark = lanes(0x80);
+  const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(c, lanes(0x7F));
+  const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(c, lanes(0x7FF));
+  const __m512i last = _mm512_or_si512(_mm512_and_si512(c, low6), mark);
+  const __m512i middle = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 6), low6), mark);
+  const __m512i two = _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 6), lanes(0xC0)),
+                                      _mm512_slli_epi32(last, 8));
+  const __m512i three =
+      _mm512_or_si512(_mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 12), lanes(0xE0)),
+                                      _mm512_slli_epi32(middle, 8)),
+                      _mm512_slli_epi32(last, 16));
+  const __m512i cp =
+      _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(_mm512_and_si512(u, lanes(0x3FF)), 10),
+                                        _mm512_and_si512(next, lanes(0x3FF))),
+                       lanes(0x10000));
+  const __m512i four = _mm512_or_si512(
+      _mm512_or_si512(
+          _mm512_or_si512(_mm512_srli_epi32(cp, 18), lanes(0xF0)),
+          _mm512_slli_epi32(
+              _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(cp, 12), low6), mark), 8)),
+      _mm512_or_si512(
+          _mm512_slli_epi32(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(cp, 6), low6), mark),
+                            16),
+          _mm512_slli_epi32(_mm512_or_si512(_mm512_and_si512(cp, low6), mark), 24)));
+  __m512i bytes = _mm512_mask_mov_epi32(c, ge80, two);
+  bytes = _mm512_mask_mov_epi32(bytes, ge800, three);
+  bytes = _mm512_mask_mov_epi32(bytes, pair_high, four);
+  // Bytes per lane: 1, 2 or 3, 4 for a pair's high unit, 0 for its low one.
+  __m512i count = _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1));
+  count = _mm512_mask_add_epi32(count, ge800, count, lanes(1));
+  count = _mm512_mask_add_epi32(count, pair_high, count, lanes(1));
+  count = _mm512_mask_mov_epi32(count, pair_low, _mm512_setzero_si512());
+  // Byte k of a lane stays when k is below the lane's count.
+  const std::uint64_t keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100),
+                                                    _mm512_mullo_epi32(count, lanes(0x01010101)));
+  constexpr std::uint64_t second_half = 0x0808080808080808ull;
+  const __m512i control =
+      _mm512_set_epi64(static_cast<long long>(pack8[keep >> 56] + second_half),
+                       static_cast<long long>(pack8[(keep >> 48) & 0xFF]),
+                       static_cast<long long>(pack8[(keep >> 40) & 0xFF] + second_half),
+                       static_cast<long long>(pack8[(keep >> 32) & 0xFF]),
+                       static_cast<long long>(pack8[(keep >> 24) & 0xFF] + second_half),
+                       static_cast<long long>(pack8[(keep >> 16) & 0xFF]),
+                       static_cast<long long>(pack8[(keep >> 8) & 0xFF] + second_half),
+                       static_cast<long long>(pack8[keep & 0xFF]));
+  alignas(64) std::uint64_t pieces[8];
+  _mm512_store_si512(pieces, _mm512_shuffle_epi8(bytes, control));
+  for (int k = 0; k < 8; ++k) {
+    std::memcpy(out, &pieces[k], 8);
+    out += __builtin_popcountll((keep >> (8 * k)) & 0xFF);
+  }
+  return out;
+}
+
+IDMINT_AVX512 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
+  const char16_t* const end = text + length;
+  char* const out_end = out + bytes;
+  // The first character alone, so that every step may read the unit before it.
+  out = encode_range(text, text + 1, out);
+  const char16_t* p = text + 1;
+  while (end - p >= 32) {
+    const __m512i units = _mm512_loadu_si512(p);
+    if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80))) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
+      out += 32;
+      p += 32;
+      continue;
+    }
+    if (out_end - out < 2 * 48 + 8) break;
+    out = encode16(p, out);
+    out = encode16(p + 16, out);
+    p += 32;
+  }
+  finish_utf8(p, end, out);
+}
+
+}  // namespace
+
+const paths avx512_paths = {"avx512", count_utf16, to_utf16, length_utf16, count_utf8, to_utf8};
+
+}  // namespace idmint::utf
+
+#endif
