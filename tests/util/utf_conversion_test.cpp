@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,23 +29,10 @@ struct text_row {
 
 // Every test runs on each path the processor runs, forced through the
 // platform seam (on Windows the system's conversion is the only path).
-class UtfConversion : public testing::TestWithParam<test::utf_path> {
- protected:
-  void SetUp() override { forced_.emplace(GetParam().features); }
-  void TearDown() override { forced_.reset(); }
-
- private:
-  std::optional<test::forced_utf_path> forced_;
-};
+class UtfConversion : public test::utf_path_test {};
 
 INSTANTIATE_TEST_SUITE_P(Paths, UtfConversion, testing::ValuesIn(test::runnable_utf_paths()),
-                         [](const testing::TestParamInfo<test::utf_path>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         test::utf_path_name);
 
 TEST_P(UtfConversion, RunsOnTheForcedPath) {
   EXPECT_EQ(std::string(utf_conversion_active_path()), GetParam().name);
