@@ -3,6 +3,7 @@
 
 #include "platform/processor_features.h"
 #include "support/syscall_override.h"
+#include "util/utf_path_test.h"
 #include "util/utf_test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "support/code_point_text.h"
 #include "util/text/ascii_case.h"
 #include "util/text_test_support.h"
+#include "util/utf_path_test.h"
 #include "util/utf_test_support.h"
 
 #include "hollin_ui/oom_chunk.h"

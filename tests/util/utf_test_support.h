@@ -9,9 +9,6 @@
 #include "support/syscall_override.h"
 #include "util/text/utf_conversion.h"
 
-#include <gtest/gtest.h>
-
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -67,25 +64,6 @@ class forced_utf_path {
   static inline std::uint32_t forced_ = 0;
   std::optional<scoped_syscall<std::uint32_t (*)()>> override_;
 };
-
-// A test that runs on each path; instantiate it with
-//   INSTANTIATE_TEST_SUITE_P(Paths, Suite, testing::ValuesIn(runnable_utf_paths()), utf_path_name);
-class utf_path_test : public testing::TestWithParam<utf_path> {
- protected:
-  void SetUp() override { forced_.emplace(GetParam().features); }
-  void TearDown() override { forced_.reset(); }
-
- private:
-  std::optional<forced_utf_path> forced_;
-};
-
-inline std::string utf_path_name(const testing::TestParamInfo<utf_path>& info) {
-  std::string name = info.param.name;
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
 
 inline wide_string wide_of(std::u16string_view units) {
   wide_string text;
