@@ -92,6 +92,8 @@ TEST(UtfConversionPaths, EachPathNeedsAllItsExtensions) {
       {sse41 | feature_avx2 | feature_avx512bw, "avx2"},
       {sse41 | avx512, "sse4.1"},
       {sse41 | feature_avx2 | avx512, "avx512"},
+      {sse41 | avx512 | feature_avx512vbmi2, "sse4.1"},
+      {sse41 | feature_avx2 | avx512 | feature_avx512vbmi2, "avx512vbmi2"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(utf_conversion_path(row.features), row.path) << std::hex << row.features;

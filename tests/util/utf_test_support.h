@@ -32,8 +32,9 @@ inline std::vector<utf_path> runnable_utf_paths() {
   const std::uint32_t avx2 = sse41 | feature_avx2 | feature_bmi2;
   const std::uint32_t avx512 =
       avx2 | feature_avx512f | feature_avx512bw | feature_avx512vl | feature_avx512vbmi;
+  const std::uint32_t vbmi2 = avx512 | feature_avx512vbmi2;
   std::vector<utf_path> paths;
-  for (std::uint32_t features : {0u, sse41, avx2, avx512, real}) {
+  for (std::uint32_t features : {0u, sse41, avx2, avx512, vbmi2, real}) {
     if ((features & real) != features) continue;
     std::string name = utf_conversion_path(features);
     bool seen = false;

@@ -278,9 +278,20 @@ IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, st
   finish_utf8(p, end, out);
 }
 
+// The copies of ASCII text, vectorised for this path by the compiler.
+IDMINT_AVX2 wide_string widen_ascii(const unsigned char* text, std::size_t length) {
+  return wide_string(text, text + length);
+}
+IDMINT_AVX2 narrow_string narrow_ascii(const char16_t* text, std::size_t length) {
+  return narrow_string(text, text + length);
+}
+
 }  // namespace
 
-const paths avx2_paths = {"avx2", count_utf16, to_utf16, length_utf16, count_utf8, to_utf8};
+const paths avx2_paths = {"avx2",      measure_utf8_by_length<count_utf16>,
+                          to_utf16,    measure_utf16_by_length<length_utf16, count_utf8>,
+                          to_utf8,     widen_ascii,
+                          narrow_ascii};
 
 }  // namespace idmint::utf
 

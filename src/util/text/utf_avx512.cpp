@@ -14,6 +14,7 @@
 #include <cstring>
 
 #define IDMINT_AVX512 __attribute__((target("avx512f,avx512bw,avx2,popcnt")))
+#define IDMINT_VBMI2 __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt")))
 
 namespace idmint::utf {
 
@@ -28,34 +29,63 @@ IDMINT_AVX512 inline std::uint64_t equal(__m512i x, int value) {
   return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(value)));
 }
 
-IDMINT_AVX512 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
-  utf8_carry carry;
-  std::size_t n = 0, i = 0;
-  for (; length - i >= 64; i += 64) {
-    const __m512i x = _mm512_loadu_si512(s + i);
-    const std::uint64_t high_bit = _mm512_movepi8_mask(x);
-    if (carry.need == 0 && high_bit == 0) {
-      n += 64;
-      continue;
-    }
-    utf8_classes c;
-    c.continuation = in_range(x, 0x80, 0xBF);
-    c.lead2 = in_range(x, 0xC2, 0xDF);
-    c.lead3 = in_range(x, 0xE0, 0xEF);
-    c.lead4 = in_range(x, 0xF0, 0xF4);
-    c.invalid = in_range(x, 0xC0, 0xC1) | in_range(x, 0xF5, 0xFF);
-    c.e0 = equal(x, 0xE0);
-    c.ed = equal(x, 0xED);
-    c.f0 = equal(x, 0xF0);
-    c.f4 = equal(x, 0xF4);
-    c.below_a0 = in_range(x, 0x80, 0x9F);
-    c.below_90 = in_range(x, 0x80, 0x8F);
-    if (utf8_errors(c, carry) != 0) return false;
-    n += utf16_units(c, ~std::uint64_t{0});
+IDMINT_AVX512 inline utf8_classes classify64(__m512i x) {
+  utf8_classes c;
+  c.continuation = in_range(x, 0x80, 0xBF);
+  c.lead2 = in_range(x, 0xC2, 0xDF);
+  c.lead3 = in_range(x, 0xE0, 0xEF);
+  c.lead4 = in_range(x, 0xF0, 0xF4);
+  c.invalid = in_range(x, 0xC0, 0xC1) | in_range(x, 0xF5, 0xFF);
+  c.e0 = equal(x, 0xE0);
+  c.ed = equal(x, 0xED);
+  c.f0 = equal(x, 0xF0);
+  c.f4 = equal(x, 0xF4);
+  c.below_a0 = in_range(x, 0x80, 0x9F);
+  c.below_90 = in_range(x, 0x80, 0x8F);
+  return c;
+}
+
+// Masks a block's classes to the bytes of the text in it.
+IDMINT_AVX512 inline void keep_only(utf8_classes& c, std::uint64_t present) {
+  for (std::uint64_t* m : {&c.continuation, &c.lead2, &c.lead3, &c.lead4, &c.invalid, &c.e0, &c.ed,
+                           &c.f0, &c.f4, &c.below_a0, &c.below_90}) {
+    *m &= present;
   }
-  if (!finish_count(s + i, length - i, carry, n)) return false;
-  *units = n;
-  return true;
+}
+
+// The terminator is found in the same pass, in aligned blocks: they never
+// cross a page, so the bytes read around the text are mapped, though the
+// sanitizer would take them for overflows.
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 bool measure_utf8(const unsigned char* s,
+                                                                        std::size_t* length,
+                                                                        std::size_t* units) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(s);
+  const unsigned char* block =
+      reinterpret_cast<const unsigned char*>(address & ~std::uintptr_t{63});
+  std::uint64_t in_text = ~std::uint64_t{0} << (address & 63);
+  utf8_carry carry;
+  std::size_t n = 0;
+  for (;; block += 64, in_text = ~std::uint64_t{0}) {
+    const __m512i x = _mm512_load_si512(block);
+    const std::uint64_t zeros = _mm512_testn_epi8_mask(x, x) & in_text;
+    // The text's bytes in this block: up to the terminator, if it is here.
+    const std::uint64_t present = zeros != 0 ? in_text & ((zeros & (0 - zeros)) - 1) : in_text;
+    if (carry.need == 0 && (_mm512_movepi8_mask(x) & present) == 0) {
+      n += static_cast<std::size_t>(__builtin_popcountll(present));
+    } else {
+      utf8_classes c = classify64(x);
+      // Past the terminator nothing is a continuation byte, so a sequence it
+      // cuts shows as an error.
+      if (present != ~std::uint64_t{0}) keep_only(c, present);
+      if (utf8_errors(c, carry) != 0) return false;
+      n += utf16_units(c, present);
+    }
+    if (zeros != 0) {
+      *length = static_cast<std::size_t>(block + __builtin_ctzll(zeros) - s);
+      *units = n;
+      return true;
+    }
+  }
 }
 
 IDMINT_AVX512 inline __m512i widen16(const unsigned char* p) {
@@ -130,40 +160,41 @@ IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t
   finish_well_formed(p, end, out);
 }
 
-// Aligned blocks never cross a page, so the bytes read around the text are
-// mapped; the sanitizer would take them for overflows.
-__attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t length_utf16(
-    const char16_t* text) {
-  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
-  const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{63});
-  const __m512i zero = _mm512_setzero_si512();
-  std::uint32_t found =
-      _mm512_cmpeq_epi16_mask(_mm512_load_si512(block), zero) & (~0u << ((address & 63) / 2));
-  while (found == 0) {
-    block += 32;
-    found = _mm512_cmpeq_epi16_mask(_mm512_load_si512(block), zero);
-  }
-  return static_cast<std::size_t>(block + __builtin_ctz(found) - text);
-}
-
 IDMINT_AVX512 inline std::uint32_t surrogate_kind(__m512i u, int kind) {
   return _mm512_cmpeq_epi16_mask(_mm512_and_si512(u, _mm512_set1_epi16(static_cast<short>(0xFC00))),
                                  _mm512_set1_epi16(static_cast<short>(kind)));
 }
 
-IDMINT_AVX512 std::size_t count_utf8(const char16_t* text, std::size_t length) {
-  std::size_t bytes = 0, i = 0;
-  for (; length - i >= 32; i += 32) {
-    const __m512i u = _mm512_loadu_si512(text + i);
-    const __m512i next = _mm512_loadu_si512(text + i + 1);
-    const std::uint32_t from80 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x80));
-    const std::uint32_t from800 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x800));
-    const std::uint32_t pairs = surrogate_kind(u, 0xD800) & surrogate_kind(next, 0xDC00);
-    bytes +=
-        32 + static_cast<std::size_t>(__builtin_popcount(from80) + __builtin_popcount(from800) -
-                                      2 * __builtin_popcount(pairs));
+// Length and count in one pass over aligned blocks, as for UTF-8.
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t measure_utf16(
+    const char16_t* text, std::size_t* length) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{63});
+  std::uint32_t in_text = ~0u << ((address & 63) / 2);
+  std::size_t bytes = 0;
+  std::uint32_t high_before = 0;  // a high surrogate in the last lane of the block before
+  for (;; block += 32, in_text = ~0u) {
+    const __m512i u = _mm512_load_si512(block);
+    const std::uint32_t zeros = _mm512_testn_epi16_mask(u, u) & in_text;
+    const std::uint32_t present = zeros != 0 ? in_text & ((zeros & (0 - zeros)) - 1) : in_text;
+    bytes += static_cast<std::size_t>(__builtin_popcount(present));
+    if ((_mm512_test_epi16_mask(u, _mm512_set1_epi16(static_cast<short>(0xFF80))) & present) != 0 ||
+        high_before != 0) {
+      const std::uint32_t from80 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x80)) & present;
+      const std::uint32_t from800 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x800)) & present;
+      const std::uint32_t high = surrogate_kind(u, 0xD800) & present;
+      const std::uint32_t low = surrogate_kind(u, 0xDC00) & present;
+      const std::uint32_t pairs = (high & (low >> 1));
+      bytes += static_cast<std::size_t>(__builtin_popcount(from80) + __builtin_popcount(from800) -
+                                        2 * __builtin_popcount(pairs)) -
+               2 * (high_before & low & 1);
+      high_before = high >> 31;
+    }
+    if (zeros != 0) {
+      *length = static_cast<std::size_t>(block + __builtin_ctz(zeros) - text);
+      return bytes;
+    }
   }
-  return bytes + utf8_bytes(text + i, length - i);
 }
 
 IDMINT_AVX512 inline __m512i widen_units16(const char16_t* p) {
@@ -172,7 +203,14 @@ IDMINT_AVX512 inline __m512i widen_units16(const char16_t* p) {
 
 // The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them; writes
 // up to 56 bytes at out.
-IDMINT_AVX512 inline char* encode16(const char16_t* p, char* out) {
+// The bytes of the sixteen units at p: each lane's UTF-8 from its low byte,
+// and the lanes' byte counts.
+struct encoded16 {
+  __m512i bytes;
+  __m512i count;
+};
+
+IDMINT_AVX512 inline encoded16 encode_lanes16(const char16_t* p) {
   const __m512i u = widen_units16(p), prev = widen_units16(p - 1), next = widen_units16(p + 1);
   const __m512i kind = lanes(0xFC00);
   const __mmask16 high = _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, kind), lanes(0xD800));
@@ -215,9 +253,21 @@ IDMINT_AVX512 inline char* encode16(const char16_t* p, char* out) {
   count = _mm512_mask_add_epi32(count, ge800, count, lanes(1));
   count = _mm512_mask_add_epi32(count, pair_high, count, lanes(1));
   count = _mm512_mask_mov_epi32(count, pair_low, _mm512_setzero_si512());
-  // Byte k of a lane stays when k is below the lane's count.
-  const std::uint64_t keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100),
-                                                    _mm512_mullo_epi32(count, lanes(0x01010101)));
+  return {bytes, count};
+}
+
+// Byte k of a lane stays when k is below the lane's count.
+IDMINT_AVX512 inline std::uint64_t kept_bytes(__m512i count) {
+  return _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100),
+                                _mm512_mullo_epi32(count, lanes(0x01010101)));
+}
+
+// The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them; writes
+// up to 56 bytes at out.
+IDMINT_AVX512 inline char* encode16(const char16_t* p, char* out) {
+  const auto [bytes, count] = encode_lanes16(p);
+  // The kept bytes are packed eight at a time.
+  const std::uint64_t keep = kept_bytes(count);
   constexpr std::uint64_t second_half = 0x0808080808080808ull;
   const __m512i control =
       _mm512_set_epi64(static_cast<long long>(pack8[keep >> 56] + second_half),
@@ -259,9 +309,55 @@ IDMINT_AVX512 void to_utf8(const char16_t* text, std::size_t length, char* out, 
   finish_utf8(p, end, out);
 }
 
+// With VBMI2 the processor packs the kept bytes itself, and a masked store
+// writes only them.
+IDMINT_VBMI2 inline char* encode16_vbmi2(const char16_t* p, char* out) {
+  const auto [bytes, count] = encode_lanes16(p);
+  const std::uint64_t keep = kept_bytes(count);
+  const int n = __builtin_popcountll(keep);
+  _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << n) - 1,
+                          _mm512_maskz_compress_epi8(keep, bytes));
+  return out + n;
+}
+
+IDMINT_VBMI2 void to_utf8_vbmi2(const char16_t* text, std::size_t length, char* out,
+                                std::size_t bytes) {
+  const char16_t* const end = text + length;
+  char* const out_end = out + bytes;
+  // The first character alone, so that every step may read the unit before it.
+  out = encode_range(text, text + 1, out);
+  const char16_t* p = text + 1;
+  while (end - p >= 32) {
+    const __m512i units = _mm512_loadu_si512(p);
+    if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80))) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
+      out += 32;
+      p += 32;
+      continue;
+    }
+    if (out_end - out < 2 * 48) break;
+    out = encode16_vbmi2(p, out);
+    out = encode16_vbmi2(p + 16, out);
+    p += 32;
+  }
+  finish_utf8(p, end, out);
+}
+
+// The copies of ASCII text, vectorised for this path by the compiler.
+IDMINT_AVX512 wide_string widen_ascii(const unsigned char* text, std::size_t length) {
+  return wide_string(text, text + length);
+}
+IDMINT_AVX512 narrow_string narrow_ascii(const char16_t* text, std::size_t length) {
+  return narrow_string(text, text + length);
+}
+
 }  // namespace
 
-const paths avx512_paths = {"avx512", count_utf16, to_utf16, length_utf16, count_utf8, to_utf8};
+const paths avx512_vbmi2_paths = {"avx512vbmi2", measure_utf8, to_utf16,    measure_utf16,
+                                  to_utf8_vbmi2, widen_ascii,  narrow_ascii};
+
+const paths avx512_paths = {"avx512", measure_utf8, to_utf16,    measure_utf16,
+                            to_utf8,  widen_ascii,  narrow_ascii};
 
 }  // namespace idmint::utf
 

@@ -34,8 +34,8 @@ narrow_string utf16_to_utf8(const wide_char* text);
 wide_string utf8_to_utf16(const char* text);
 
 // The path the conversions take on a processor with `features`
-// (processor_feature flags): "scalar", "sse4.1", "avx2" or "avx512" on POSIX,
-// "system" on Windows.
+// (processor_feature flags): "scalar", "sse4.1", "avx2", "avx512" or
+// "avx512vbmi2" on POSIX, "system" on Windows.
 const char* utf_conversion_path(std::uint32_t features);
 
 // The path the conversions take now.

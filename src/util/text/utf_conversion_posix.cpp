@@ -18,7 +18,9 @@ const paths& paths_for(std::uint32_t features) {
 #if defined(__x86_64__) || defined(__i386__)
   using namespace platform;
   const auto has = [features](std::uint32_t wanted) { return (features & wanted) == wanted; };
-  if (has(feature_avx512f | feature_avx512bw | feature_avx2)) return avx512_paths;
+  const std::uint32_t avx512 = feature_avx512f | feature_avx512bw | feature_avx2;
+  if (has(avx512 | feature_avx512vbmi2)) return avx512_vbmi2_paths;
+  if (has(avx512)) return avx512_paths;
   if (has(feature_avx2)) return avx2_paths;
   if (has(feature_ssse3 | feature_sse41)) return sse41_paths;
 #else
@@ -52,13 +54,16 @@ void utf_conversion_reread_features() {
 wide_string utf8_to_utf16(const char* text) {
   if (text == nullptr) return {};
   const auto* s = reinterpret_cast<const unsigned char*>(text);
-  const std::size_t length = std::strlen(text);
-  if (length == 0) return {};
   const utf::paths& path = utf::active_paths();
-  std::size_t units = 0;
-  const bool well_formed = path.count_utf16(s, length, &units);
-  if (!well_formed) units = utf::scalar_count_utf16(s, length);
-  // Built at its size, so the one block is exactly that size.
+  std::size_t length = 0, units = 0;
+  const bool well_formed = path.measure_utf8(s, &length, &units);
+  if (!well_formed) {
+    length = std::strlen(text);
+    units = utf::scalar_count_utf16(s, length);
+  }
+  if (length == 0) return {};
+  // Either way the one block is exactly the result's size.
+  if (well_formed && units == length) return path.widen_ascii(s, length);
   wide_string result(units, u'\0');
   if (well_formed) {
     path.to_utf16(s, length, &result[0], units);
@@ -71,9 +76,11 @@ wide_string utf8_to_utf16(const char* text) {
 narrow_string utf16_to_utf8(const wide_char* text) {
   if (text == nullptr) return {};
   const utf::paths& path = utf::active_paths();
-  const std::size_t length = path.length_utf16(text);
+  std::size_t length = 0;
+  const std::size_t bytes = path.measure_utf16(text, &length);
   if (length == 0) return {};
-  const std::size_t bytes = path.count_utf8(text, length);
+  // One byte a unit only when every unit is ASCII.
+  if (bytes == length) return path.narrow_ascii(text, length);
   narrow_string result(bytes, '\0');
   path.to_utf8(text, length, &result[0], bytes);
   return result;

@@ -18,21 +18,31 @@ inline bool ascii8(const unsigned char* s) {
   return (word & high_bits8) == 0;
 }
 
-bool count_any_utf16(const unsigned char* text, std::size_t length, std::size_t* units) {
-  *units = scalar_count_utf16(text, length);
-  return true;
+// The scalar path takes every text as the front takes ill-formed text: by
+// the scalar functions, which convert any UTF-8.
+bool measure_any_utf8(const unsigned char*, std::size_t*, std::size_t*) {
+  return false;
 }
 
 void to_any_utf16(const unsigned char* text, std::size_t length, char16_t* out, std::size_t) {
   scalar_to_utf16(text, length, out);
 }
 
-std::size_t length_utf16(const char16_t* text) {
-  return std::char_traits<char16_t>::length(text);
+std::size_t measure_utf16(const char16_t* text, std::size_t* length) {
+  *length = std::char_traits<char16_t>::length(text);
+  return utf8_bytes(text, *length);
 }
 
 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t) {
   encode_range(text, text + length, out);
+}
+
+wide_string widen_ascii(const unsigned char* text, std::size_t length) {
+  return wide_string(text, text + length);
+}
+
+narrow_string narrow_ascii(const char16_t* text, std::size_t length) {
+  return narrow_string(text, text + length);
 }
 
 }  // namespace
@@ -72,7 +82,7 @@ void scalar_to_utf16(const unsigned char* s, std::size_t length, char16_t* out) 
   }
 }
 
-const paths scalar_paths = {"scalar",     count_any_utf16, to_any_utf16,
-                            length_utf16, utf8_bytes,      to_utf8};
+const paths scalar_paths = {"scalar", measure_any_utf8, to_any_utf16, measure_utf16,
+                            to_utf8,  widen_ascii,      narrow_ascii};
 
 }  // namespace idmint::utf

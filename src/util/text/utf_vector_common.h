@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace idmint::utf {
 
@@ -107,5 +108,18 @@ constexpr std::array<std::uint64_t, 256> make_pack8() {
   return table;
 }
 inline constexpr std::array<std::uint64_t, 256> pack8 = make_pack8();
+
+// A path's measures from its length and count functions.
+template <bool (*count)(const unsigned char*, std::size_t, std::size_t*)>
+bool measure_utf8_by_length(const unsigned char* text, std::size_t* length, std::size_t* units) {
+  *length = std::strlen(reinterpret_cast<const char*>(text));
+  return count(text, *length, units);
+}
+template <std::size_t (*length_of)(const char16_t*),
+          std::size_t (*count)(const char16_t*, std::size_t)>
+std::size_t measure_utf16_by_length(const char16_t* text, std::size_t* length) {
+  *length = length_of(text);
+  return count(text, *length);
+}
 
 }  // namespace idmint::utf
