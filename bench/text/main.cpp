@@ -7,6 +7,7 @@
 namespace idmint::bench {
 void register_base64_benchmarks();
 void register_utf_benchmarks();
+void add_utf_goals(ratio_reporter& reporter);
 }  // namespace idmint::bench
 
 int main(int argc, char** argv) {
@@ -15,10 +16,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   idmint::bench::ratio_reporter reporter;
-  // Base64 at least as fast as its fastest anchor at every size; the UTF
-  // conversions faster than ICU and utfcpp on every text.
+  // Base64 at least as fast as its fastest anchor at every size.
   reporter.add_goal("base64", "", 1.0);
-  reporter.add_goal("utf", "", 1.0);
+  idmint::bench::add_utf_goals(reporter);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();
   benchmark::Shutdown();
