@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -329,6 +331,50 @@ TEST_P(UtfConversion, ResultsTakeOneBlockOfTheirSize) {
     EXPECT_LE(got16.capacity(), got16.size() + 1) << characters;
     EXPECT_EQ(got8.size(), utf8.size());
     EXPECT_LE(got8.capacity(), got8.size() + 1) << characters;
+  }
+}
+
+// One piece, whole or broken, at every place of a long ASCII text laid at the
+// start of a 256-byte group, where the measuring passes take four blocks at a
+// time.
+TEST_P(UtfConversion, PiecesInLongAsciiConvertAtEveryPlace) {
+  alignas(256) static char utf8_buffer[1024];
+  alignas(256) static wide_char utf16_buffer[1024];
+  const text_row utf8_pieces[] = {
+      {"\xC3\xA9"sv, u"\x00E9"sv},     {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xF0\x9F\x98"sv, u"\xFFFD"sv}, {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
+      {"\x80"sv, u"\xFFFD"sv},
+  };
+  const text_row utf16_pieces[] = {
+      {"\xC3\xA9"sv, u"\x00E9"sv},
+      {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xEF\xBF\xBD"sv, u"\xD83D"sv},
+      {"\xEF\xBF\xBD"sv, u"\xDE00"sv},
+  };
+  constexpr std::size_t length = 700;
+  for (std::size_t at = 0; at < 600; ++at) {
+    for (const text_row& piece : utf8_pieces) {
+      std::string utf8(at, 'a');
+      std::u16string utf16(at, u'a');
+      utf8 += piece.utf8;
+      utf16 += piece.utf16;
+      utf8.resize(length, 'b');
+      utf16.resize(utf16.size() + length - (at + piece.utf8.size()), u'b');
+      std::memcpy(utf8_buffer, utf8.c_str(), utf8.size() + 1);
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8_buffer)), hex_units(utf16))
+          << hex_bytes(piece.utf8) << " at " << at;
+    }
+    for (const text_row& piece : utf16_pieces) {
+      std::u16string utf16(at, u'a');
+      std::string utf8(at, 'a');
+      utf16 += piece.utf16;
+      utf8 += piece.utf8;
+      utf16.resize(length, u'b');
+      utf8.resize(utf8.size() + length - (at + piece.utf16.size()), 'b');
+      for (std::size_t i = 0; i <= utf16.size(); ++i) utf16_buffer[i] = utf16.c_str()[i];
+      ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(utf16_buffer))), hex_bytes(utf8))
+          << hex_units(piece.utf16) << " at " << at;
+    }
   }
 }
 

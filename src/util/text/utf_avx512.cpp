@@ -66,6 +66,17 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX512 bool measure_utf8(const un
   utf8_carry carry;
   std::size_t n = 0;
   for (;; block += 64, in_text = ~std::uint64_t{0}) {
+    // Plain ASCII four blocks at a time, in 256-byte groups of one page.
+    while (carry.need == 0 && (reinterpret_cast<std::uintptr_t>(block) & 255) == 0 &&
+           in_text == ~std::uint64_t{0}) {
+      const __m512i a = _mm512_load_si512(block), b = _mm512_load_si512(block + 64);
+      const __m512i c = _mm512_load_si512(block + 128), d = _mm512_load_si512(block + 192);
+      const __m512i low = _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d));
+      const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
+      if (_mm512_testn_epi8_mask(low, low) != 0 || _mm512_movepi8_mask(any) != 0) break;
+      n += 256;
+      block += 256;
+    }
     const __m512i x = _mm512_load_si512(block);
     const std::uint64_t zeros = _mm512_testn_epi8_mask(x, x) & in_text;
     // The text's bytes in this block: up to the terminator, if it is here.
@@ -174,6 +185,20 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t measure_utf16(
   std::size_t bytes = 0;
   std::uint32_t high_before = 0;  // a high surrogate in the last lane of the block before
   for (;; block += 32, in_text = ~0u) {
+    // Plain ASCII four blocks at a time, in 256-byte groups of one page.
+    while (high_before == 0 && (reinterpret_cast<std::uintptr_t>(block) & 255) == 0 &&
+           in_text == ~0u) {
+      const __m512i a = _mm512_load_si512(block), b = _mm512_load_si512(block + 32);
+      const __m512i c = _mm512_load_si512(block + 64), d = _mm512_load_si512(block + 96);
+      const __m512i low = _mm512_min_epu16(_mm512_min_epu16(a, b), _mm512_min_epu16(c, d));
+      const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
+      if (_mm512_testn_epi16_mask(low, low) != 0 ||
+          _mm512_test_epi16_mask(any, _mm512_set1_epi16(static_cast<short>(0xFF80))) != 0) {
+        break;
+      }
+      bytes += 128;
+      block += 128;
+    }
     const __m512i u = _mm512_load_si512(block);
     const std::uint32_t zeros = _mm512_testn_epi16_mask(u, u) & in_text;
     const std::uint32_t present = zeros != 0 ? in_text & ((zeros & (0 - zeros)) - 1) : in_text;
