@@ -20,28 +20,31 @@ namespace idmint::utf {
 
 namespace {
 
-IDMINT_AVX512 inline std::uint64_t in_range(__m512i x, int lo, int hi) {
-  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8(static_cast<char>(lo))),
-                                _mm512_set1_epi8(static_cast<char>(hi - lo)));
-}
-
 IDMINT_AVX512 inline std::uint64_t equal(__m512i x, int value) {
   return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(value)));
 }
 
+// The classes from one compare a threshold.
 IDMINT_AVX512 inline utf8_classes classify64(__m512i x) {
+  const auto from = [x](int b) IDMINT_AVX512 {
+    return static_cast<std::uint64_t>(
+        _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(b))));
+  };
+  const std::uint64_t from80 = _mm512_movepi8_mask(x), from90 = from(0x90), froma0 = from(0xA0);
+  const std::uint64_t fromc0 = from(0xC0), fromc2 = from(0xC2), frome0 = from(0xE0);
+  const std::uint64_t fromf0 = from(0xF0), fromf5 = from(0xF5);
   utf8_classes c;
-  c.continuation = in_range(x, 0x80, 0xBF);
-  c.lead2 = in_range(x, 0xC2, 0xDF);
-  c.lead3 = in_range(x, 0xE0, 0xEF);
-  c.lead4 = in_range(x, 0xF0, 0xF4);
-  c.invalid = in_range(x, 0xC0, 0xC1) | in_range(x, 0xF5, 0xFF);
+  c.continuation = from80 & ~fromc0;
+  c.lead2 = fromc2 & ~frome0;
+  c.lead3 = frome0 & ~fromf0;
+  c.lead4 = fromf0 & ~fromf5;
+  c.invalid = (fromc0 & ~fromc2) | fromf5;
   c.e0 = equal(x, 0xE0);
   c.ed = equal(x, 0xED);
   c.f0 = equal(x, 0xF0);
   c.f4 = equal(x, 0xF4);
-  c.below_a0 = in_range(x, 0x80, 0x9F);
-  c.below_90 = in_range(x, 0x80, 0x8F);
+  c.below_a0 = from80 & ~froma0;
+  c.below_90 = from80 & ~from90;
   return c;
 }
 
@@ -103,14 +106,22 @@ IDMINT_AVX512 inline __m512i widen16(const unsigned char* p) {
   return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
+// The bytes at p before end, as zeros past it.
+IDMINT_AVX512 inline __m512i widen16_before(const unsigned char* p, const unsigned char* end) {
+  const std::ptrdiff_t n = end - p;
+  const __mmask64 present = n >= 16 ? 0xFFFF : n <= 0 ? 0 : (std::uint64_t{1} << n) - 1;
+  return _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_loadu_epi8(present, p)));
+}
+
 IDMINT_AVX512 inline __m512i lanes(int value) {
   return _mm512_set1_epi32(value);
 }
 
-// The units of the characters that start in the sixteen bytes at p, and the
-// low surrogate owed to a four-byte lead at p[-1]. Reads p[-1] to p[17].
-IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
-  const __m512i prev = widen16(p - 1), b0 = widen16(p), b1 = widen16(p + 1), b2 = widen16(p + 2);
+// The units of the characters that start in the sixteen bytes at p (the
+// lanes of `in_text`), and the low surrogate owed to a four-byte lead at p[-1],
+// from the bytes at p - 1, p, p + 1 and p + 2 by lane.
+IDMINT_AVX512 inline char16_t* decode16(__m512i prev, __m512i b0, __m512i b1, __m512i b2,
+                                        __mmask16 in_text, char16_t* out) {
   const __mmask16 lead = _mm512_cmpgt_epu32_mask(b0, lanes(0xBF));
   const __mmask16 lead3 = _mm512_cmpgt_epu32_mask(b0, lanes(0xDF));
   const __mmask16 lead4 = _mm512_cmpgt_epu32_mask(b0, lanes(0xEF));
@@ -133,11 +144,27 @@ IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
   unit = _mm512_mask_mov_epi32(unit, lead3, three);
   unit = _mm512_mask_mov_epi32(unit, lead4, high);
   unit = _mm512_mask_mov_epi32(unit, low_lane, low);
-  const __mmask16 keep = static_cast<__mmask16>(ascii | lead | low_lane);
+  const __mmask16 keep = static_cast<__mmask16>((ascii | lead | low_lane) & in_text);
   const int n = __builtin_popcount(keep);
   _mm512_mask_cvtepi32_storeu_epi16(out, static_cast<__mmask16>((1u << n) - 1),
                                     _mm512_maskz_compress_epi32(keep, unit));
   return out + n;
+}
+
+// Reads p[-1] to p[17].
+IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+  return decode16(widen16(p - 1), widen16(p), widen16(p + 1), widen16(p + 2), 0xFFFF, out);
+}
+
+// The last bytes, read through masks.
+IDMINT_AVX512 inline void decode_tail(const unsigned char* p, const unsigned char* end,
+                                      char16_t* out) {
+  for (; p < end; p += 16) {
+    const std::ptrdiff_t n = end - p;
+    out = decode16(widen16_before(p - 1, end), widen16_before(p, end), widen16_before(p + 1, end),
+                   widen16_before(p + 2, end),
+                   static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1), out);
+  }
 }
 
 IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
@@ -168,7 +195,7 @@ IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t
     out = decode16(p, out);
     p += 16;
   }
-  finish_well_formed(p, end, out);
+  decode_tail(p, end, out);
 }
 
 IDMINT_AVX512 inline std::uint32_t surrogate_kind(__m512i u, int kind) {
@@ -235,44 +262,74 @@ struct encoded16 {
   __m512i count;
 };
 
-IDMINT_AVX512 inline encoded16 encode_lanes16(const char16_t* p) {
-  const __m512i u = widen_units16(p), prev = widen_units16(p - 1), next = widen_units16(p + 1);
+// (a & b) | c, in one instruction.
+IDMINT_AVX512 inline __m512i and_or(__m512i a, __m512i b, __m512i c) {
+  return _mm512_ternarylogic_epi32(a, b, c, 0xEA);
+}
+
+// The one-, two- and three-byte forms of the BMP characters c, by lane.
+IDMINT_AVX512 inline __m512i bmp_bytes(__m512i c, __mmask16 ge80, __mmask16 ge800) {
+  const __m512i low6 = lanes(0x3F), mark = lanes(0x80);
+  const __m512i last = and_or(c, low6, mark);
+  const __m512i middle = and_or(_mm512_srli_epi32(c, 6), low6, mark);
+  const __m512i two = _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 6), lanes(0xC0)),
+                                      _mm512_slli_epi32(last, 8));
+  const __m512i three =
+      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 12), lanes(0xE0)),
+                      _mm512_or_si512(_mm512_slli_epi32(middle, 8), _mm512_slli_epi32(last, 16)));
+  return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(c, ge80, two), ge800, three);
+}
+
+// The units at p before end, as zeros past it.
+IDMINT_AVX512 inline __m512i widen_units16_before(const char16_t* p, const char16_t* end) {
+  const std::ptrdiff_t n = end - p;
+  const __mmask32 present = n >= 16 ? 0xFFFF : n <= 0 ? 0 : (1u << n) - 1;
+  return _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(present, p)));
+}
+
+// The units from p, all sixteen or, for a text's last ones, those before end.
+template <bool last>
+IDMINT_AVX512 inline __m512i units16(const char16_t* p, const char16_t* end) {
+  return last ? widen_units16_before(p, end) : widen_units16(p);
+}
+
+template <bool last = false>
+IDMINT_AVX512 inline encoded16 encode_lanes16(const char16_t* p, const char16_t* end = nullptr) {
+  const __m512i u = units16<last>(p, end);
+  const __mmask16 surrogate =
+      _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, lanes(0xF800)), lanes(0xD800));
+  if (surrogate == 0) {
+    const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(u, lanes(0x7F));
+    const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(u, lanes(0x7FF));
+    const __m512i count =
+        _mm512_mask_add_epi32(_mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), ge800,
+                              _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), lanes(1));
+    return {bmp_bytes(u, ge80, ge800), count};
+  }
+  const __m512i prev = units16<last>(p - 1, end), next = units16<last>(p + 1, end);
   const __m512i kind = lanes(0xFC00);
-  const __mmask16 high = _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, kind), lanes(0xD800));
-  const __mmask16 low = _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, kind), lanes(0xDC00));
+  const __mmask16 high =
+      _mm512_mask_cmpeq_epi32_mask(surrogate, _mm512_and_si512(u, kind), lanes(0xD800));
+  const __mmask16 low = static_cast<__mmask16>(surrogate & ~high);
   const __mmask16 pair_high =
       high & _mm512_cmpeq_epi32_mask(_mm512_and_si512(next, kind), lanes(0xDC00));
   const __mmask16 pair_low =
       low & _mm512_cmpeq_epi32_mask(_mm512_and_si512(prev, kind), lanes(0xD800));
-  const __mmask16 lone = static_cast<__mmask16>((high | low) & ~(pair_high | pair_low));
+  const __mmask16 lone = static_cast<__mmask16>(surrogate & ~(pair_high | pair_low));
   const __m512i c = _mm512_mask_mov_epi32(u, lone, lanes(0xFFFD));
-  const __m512i low6 = lanes(0x3F), mark = lanes(0x80);
   const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(c, lanes(0x7F));
   const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(c, lanes(0x7FF));
-  const __m512i last = _mm512_or_si512(_mm512_and_si512(c, low6), mark);
-  const __m512i middle = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 6), low6), mark);
-  const __m512i two = _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 6), lanes(0xC0)),
-                                      _mm512_slli_epi32(last, 8));
-  const __m512i three =
-      _mm512_or_si512(_mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 12), lanes(0xE0)),
-                                      _mm512_slli_epi32(middle, 8)),
-                      _mm512_slli_epi32(last, 16));
+  const __m512i low6 = lanes(0x3F), mark = lanes(0x80);
   const __m512i cp =
       _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(_mm512_and_si512(u, lanes(0x3FF)), 10),
                                         _mm512_and_si512(next, lanes(0x3FF))),
                        lanes(0x10000));
   const __m512i four = _mm512_or_si512(
-      _mm512_or_si512(
-          _mm512_or_si512(_mm512_srli_epi32(cp, 18), lanes(0xF0)),
-          _mm512_slli_epi32(
-              _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(cp, 12), low6), mark), 8)),
-      _mm512_or_si512(
-          _mm512_slli_epi32(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(cp, 6), low6), mark),
-                            16),
-          _mm512_slli_epi32(_mm512_or_si512(_mm512_and_si512(cp, low6), mark), 24)));
-  __m512i bytes = _mm512_mask_mov_epi32(c, ge80, two);
-  bytes = _mm512_mask_mov_epi32(bytes, ge800, three);
-  bytes = _mm512_mask_mov_epi32(bytes, pair_high, four);
+      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(cp, 18), lanes(0xF0)),
+                      _mm512_slli_epi32(and_or(_mm512_srli_epi32(cp, 12), low6, mark), 8)),
+      _mm512_or_si512(_mm512_slli_epi32(and_or(_mm512_srli_epi32(cp, 6), low6, mark), 16),
+                      _mm512_slli_epi32(and_or(cp, low6, mark), 24)));
+  const __m512i bytes = _mm512_mask_mov_epi32(bmp_bytes(c, ge80, ge800), pair_high, four);
   // Bytes per lane: 1, 2 or 3, 4 for a pair's high unit, 0 for its low one.
   __m512i count = _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1));
   count = _mm512_mask_add_epi32(count, ge800, count, lanes(1));
@@ -345,6 +402,20 @@ IDMINT_VBMI2 inline char* encode16_vbmi2(const char16_t* p, char* out) {
   return out + n;
 }
 
+// The last units, read through masks.
+IDMINT_VBMI2 inline void encode_tail_vbmi2(const char16_t* p, const char16_t* end, char* out) {
+  for (; p < end; p += 16) {
+    const std::ptrdiff_t n = end - p;
+    const auto [bytes, count] = encode_lanes16<true>(p, end);
+    const std::uint64_t keep = kept_bytes(
+        _mm512_maskz_mov_epi32(static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1), count));
+    const int kept = __builtin_popcountll(keep);
+    _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << kept) - 1,
+                            _mm512_maskz_compress_epi8(keep, bytes));
+    out += kept;
+  }
+}
+
 IDMINT_VBMI2 void to_utf8_vbmi2(const char16_t* text, std::size_t length, char* out,
                                 std::size_t bytes) {
   const char16_t* const end = text + length;
@@ -365,7 +436,7 @@ IDMINT_VBMI2 void to_utf8_vbmi2(const char16_t* text, std::size_t length, char* 
     out = encode16_vbmi2(p + 16, out);
     p += 32;
   }
-  finish_utf8(p, end, out);
+  encode_tail_vbmi2(p, end, out);
 }
 
 // The copies of ASCII text, vectorised for this path by the compiler.
