@@ -119,9 +119,10 @@ IDMINT_AVX512 inline __m512i lanes(int value) {
 
 // The units of the characters that start in the sixteen bytes at p (the
 // lanes of `in_text`), and the low surrogate owed to a four-byte lead at p[-1],
-// from the bytes at p - 1, p, p + 1 and p + 2 by lane.
+// from the bytes at p - 1, p, p + 1 and p + 2 by lane. With `room` it may
+// write sixteen units at out, else only its own.
 IDMINT_AVX512 inline char16_t* decode16(__m512i prev, __m512i b0, __m512i b1, __m512i b2,
-                                        __mmask16 in_text, char16_t* out) {
+                                        __mmask16 in_text, bool room, char16_t* out) {
   const __mmask16 lead = _mm512_cmpgt_epu32_mask(b0, lanes(0xBF));
   const __mmask16 lead3 = _mm512_cmpgt_epu32_mask(b0, lanes(0xDF));
   const __mmask16 lead4 = _mm512_cmpgt_epu32_mask(b0, lanes(0xEF));
@@ -146,14 +147,19 @@ IDMINT_AVX512 inline char16_t* decode16(__m512i prev, __m512i b0, __m512i b1, __
   unit = _mm512_mask_mov_epi32(unit, low_lane, low);
   const __mmask16 keep = static_cast<__mmask16>((ascii | lead | low_lane) & in_text);
   const int n = __builtin_popcount(keep);
-  _mm512_mask_cvtepi32_storeu_epi16(out, static_cast<__mmask16>((1u << n) - 1),
-                                    _mm512_maskz_compress_epi32(keep, unit));
+  const __m256i packed = _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(keep, unit));
+  if (room) {
+    // Sixteen units fit before the end of the output.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+  } else {
+    _mm512_mask_storeu_epi16(out, (1u << n) - 1, _mm512_castsi256_si512(packed));
+  }
   return out + n;
 }
 
-// Reads p[-1] to p[17].
+// Reads p[-1] to p[17]; writes sixteen units at out.
 IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
-  return decode16(widen16(p - 1), widen16(p), widen16(p + 1), widen16(p + 2), 0xFFFF, out);
+  return decode16(widen16(p - 1), widen16(p), widen16(p + 1), widen16(p + 2), 0xFFFF, true, out);
 }
 
 // The last bytes, read through masks.
@@ -163,13 +169,14 @@ IDMINT_AVX512 inline void decode_tail(const unsigned char* p, const unsigned cha
     const std::ptrdiff_t n = end - p;
     out = decode16(widen16_before(p - 1, end), widen16_before(p, end), widen16_before(p + 1, end),
                    widen16_before(p + 2, end),
-                   static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1), out);
+                   static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1), false, out);
   }
 }
 
 IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
-                            std::size_t) {
+                            std::size_t units) {
   const unsigned char* const end = s + length;
+  char16_t* const out_end = out + units;
   // The first character alone, so that every step may read the byte before it.
   const unsigned char* p = s;
   if (*p < 0x80) {
@@ -177,7 +184,7 @@ IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t
   } else {
     p += decode_sequence(p, out);
   }
-  while (end - p >= 67) {
+  while (end - p >= 67 && out_end - out >= 64) {
     const __m512i x = _mm512_loadu_si512(p);
     if (_mm512_movepi8_mask(x) == 0) {
       _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)));
@@ -191,7 +198,7 @@ IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t
     }
     p += 64;
   }
-  while (end - p >= 19) {
+  while (end - p >= 19 && out_end - out >= 16) {
     out = decode16(p, out);
     p += 16;
   }
