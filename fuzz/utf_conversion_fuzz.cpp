@@ -1,7 +1,9 @@
-// Both conversions agree with a plain reference transcoder on any input, and
-// well-formed text survives the round trip.
+// Both conversions agree with a plain reference transcoder on any input, on
+// every path this processor runs (the scalar one and each vector one, forced
+// through the platform seam), and well-formed text survives the round trip.
 #include "support/code_point_text.h"
 #include "util/text/utf_conversion.h"
+#include "util/utf_test_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -108,9 +110,15 @@ std::string bytes_of(const idmint::narrow_string& text) {
   return {text.begin(), text.end()};
 }
 
-}  // namespace
+struct results {
+  std::u16string utf16;
+  std::string utf8;
+  bool operator==(const results& other) const { return utf16 == other.utf16 && utf8 == other.utf8; }
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// One input on the path now chosen: the input's bytes as UTF-8, and as
+// UTF-16 two bytes a unit.
+results check_path(const std::uint8_t* data, std::size_t size) {
   // The bytes as zero-terminated UTF-8.
   std::string utf8(reinterpret_cast<const char*>(data), size);
   utf8.resize(utf8.find('\0') == std::string::npos ? utf8.size() : utf8.find('\0'));
@@ -138,5 +146,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string back = units_of(idmint::utf8_to_utf16(got8.c_str()));
   if (back != reference_to_utf16(expected8, well_formed) || !well_formed) std::abort();
   if (paired && back != utf16) std::abort();
+  return {units_of(got16), bytes_of(got8)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::vector<idmint::test::utf_path> paths = idmint::test::runnable_utf_paths();
+  results scalar;
+  for (const idmint::test::utf_path& path : paths) {
+    const idmint::test::forced_utf_path forced(path.features);
+    const results got = check_path(data, size);
+    // The first path is the scalar one.
+    if (&path == &paths.front()) {
+      scalar = got;
+    } else if (!(got == scalar)) {
+      std::abort();
+    }
+  }
   return 0;
 }

@@ -50,6 +50,7 @@ narrow_string openssl_decode(const narrow_string& text) {
 narrow_string alloc_copy_bytes(const narrow_string& result) {
   return narrow_string(result.data(), result.size());
 }
+// UTF anchors.
 
 wide_string icu_to_utf16(const char* text) {
   wide_string out(std::char_traits<char>::length(text), u'\0');
@@ -83,6 +84,14 @@ narrow_string utfcpp_to_utf8(const wide_char* text) {
   out.reserve(3 * length);
   utf8::utf16to8(text, text + length, std::back_inserter(out));
   return out;
+}
+
+wide_string alloc_copy(const wide_string& result) {
+  return wide_string(result.data(), result.size());
+}
+
+narrow_string alloc_copy(const narrow_string& result) {
+  return narrow_string(result.data(), result.size());
 }
 
 }  // namespace idmint::bench

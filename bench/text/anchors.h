@@ -15,9 +15,14 @@ narrow_string openssl_decode(const narrow_string& text);
 // taken from the module's allocator and the bytes copied in.
 narrow_string alloc_copy_bytes(const narrow_string& result);
 
+// UTF anchors.
 wide_string icu_to_utf16(const char* text);
 narrow_string icu_to_utf8(const wide_char* text);
 wide_string utfcpp_to_utf16(const char* text);
 narrow_string utfcpp_to_utf8(const wide_char* text);
+// A new result of the same size, copied from the expected one: the floor of
+// any conversion into an owned string.
+wide_string alloc_copy(const wide_string& result);
+narrow_string alloc_copy(const narrow_string& result);
 
 }  // namespace idmint::bench

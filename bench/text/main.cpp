@@ -8,6 +8,7 @@ namespace idmint::bench {
 void register_base64_benchmarks();
 void add_base64_goals(ratio_reporter& reporter);
 void register_utf_benchmarks();
+void add_utf_goals(ratio_reporter& reporter);
 }  // namespace idmint::bench
 
 int main(int argc, char** argv) {
@@ -17,8 +18,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   idmint::bench::ratio_reporter reporter;
   idmint::bench::add_base64_goals(reporter);
-  // The UTF conversions faster than ICU and utfcpp on every text.
-  reporter.add_goal("utf", "", 1.0);
+  idmint::bench::add_utf_goals(reporter);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();
   benchmark::Shutdown();

@@ -1,13 +1,16 @@
 // UTF-8 <-> UTF-16 of zero-terminated text: ours against ICU
-// (u_strFromUTF8 / u_strToUTF8) and utfcpp, every call producing an owned
-// string of the module's string types (see anchors.h). Texts of 8 and 64
-// characters and of 64 KiB of UTF-8, plain ASCII and mixed (Latin, Greek,
-// Japanese and emoji: one to four bytes per character).
+// (u_strFromUTF8 / u_strToUTF8), utfcpp, and allocating a result of the same
+// size and copying it in ("alloc_copy"), every call producing an owned string
+// of the module's string types (see anchors.h). Texts of 8 and 64 characters
+// and of 1 KiB to 1 MiB of UTF-8, plain ASCII and mixed (Latin, Greek,
+// Japanese and emoji: one to four bytes per character). Each row also shows
+// the block its result holds against the result's size ("block/result").
 #include "util/text/utf_conversion.h"
 
 #include "anchors.h"
 
 #include "support/code_point_text.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,23 +48,47 @@ constexpr std::u32string_view mixed_pattern =
     U"Gr\u00FC\u00DFe, \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u65E5\u672C\u8A9E "
     U"\U0001F600 caf\u00E9 ";
 
-using to_utf16 = wide_string (*)(const char*);
-using to_utf8 = narrow_string (*)(const wide_char*);
+using to_utf16 = wide_string (*)(const sample&);
+using to_utf8 = narrow_string (*)(const sample&);
+
+template <typename String>
+void count_block(benchmark::State& state, const String& out) {
+  state.counters["block/result"] =
+      out.empty() ? 0.0 : static_cast<double>(out.capacity() + 1) / static_cast<double>(out.size());
+}
 
 void run_to_utf16(benchmark::State& state, to_utf16 convert, const sample* s) {
   for (auto _ : state) {
-    wide_string out = convert(s->utf8.c_str());
+    wide_string out = convert(*s);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s->utf8.size()));
+  count_block(state, convert(*s));
 }
 
 void run_to_utf8(benchmark::State& state, to_utf8 convert, const sample* s) {
   for (auto _ : state) {
-    narrow_string out = convert(s->utf16.c_str());
+    narrow_string out = convert(*s);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s->utf8.size()));
+  count_block(state, convert(*s));
+}
+
+// The converters in one shape: from the sample to an owned result.
+template <wide_string (*convert)(const char*)>
+wide_string from_utf8(const sample& s) {
+  return convert(s.utf8.c_str());
+}
+template <narrow_string (*convert)(const wide_char*)>
+narrow_string from_utf16(const sample& s) {
+  return convert(s.utf16.c_str());
+}
+wide_string copy_utf16(const sample& s) {
+  return alloc_copy(s.utf16);
+}
+narrow_string copy_utf8(const sample& s) {
+  return alloc_copy(s.utf8);
 }
 
 }  // namespace
@@ -72,28 +99,32 @@ void register_utf_benchmarks() {
     sample text;
   };
   static const named_sample samples[] = {
-      {"ascii_8", make_sample(ascii_pattern, 8, SIZE_MAX)},
-      {"ascii_64", make_sample(ascii_pattern, 64, SIZE_MAX)},
-      {"ascii_64KiB", make_sample(ascii_pattern, SIZE_MAX, 65536)},
-      {"mixed_8", make_sample(mixed_pattern, 8, SIZE_MAX)},
-      {"mixed_64", make_sample(mixed_pattern, 64, SIZE_MAX)},
-      {"mixed_64KiB", make_sample(mixed_pattern, SIZE_MAX, 65536)},
+      {"ascii_short/8", make_sample(ascii_pattern, 8, SIZE_MAX)},
+      {"ascii_short/64", make_sample(ascii_pattern, 64, SIZE_MAX)},
+      {"ascii/1KiB", make_sample(ascii_pattern, SIZE_MAX, 1024)},
+      {"ascii/16KiB", make_sample(ascii_pattern, SIZE_MAX, 16384)},
+      {"ascii/64KiB", make_sample(ascii_pattern, SIZE_MAX, 65536)},
+      {"ascii/1MiB", make_sample(ascii_pattern, SIZE_MAX, 1048576)},
+      {"mixed/8", make_sample(mixed_pattern, 8, SIZE_MAX)},
+      {"mixed/64", make_sample(mixed_pattern, 64, SIZE_MAX)},
+      {"mixed/1KiB", make_sample(mixed_pattern, SIZE_MAX, 1024)},
+      {"mixed/16KiB", make_sample(mixed_pattern, SIZE_MAX, 16384)},
+      {"mixed/64KiB", make_sample(mixed_pattern, SIZE_MAX, 65536)},
+      {"mixed/1MiB", make_sample(mixed_pattern, SIZE_MAX, 1048576)},
   };
   const struct {
     const char* name;
     to_utf16 utf16;
     to_utf8 utf8;
   } converters[] = {
-      {"idmint", utf8_to_utf16, utf16_to_utf8},
-      {"icu", icu_to_utf16, icu_to_utf8},
-      {"utfcpp", utfcpp_to_utf16, utfcpp_to_utf8},
+      {"idmint", from_utf8<utf8_to_utf16>, from_utf16<utf16_to_utf8>},
+      {"icu", from_utf8<icu_to_utf16>, from_utf16<icu_to_utf8>},
+      {"utfcpp", from_utf8<utfcpp_to_utf16>, from_utf16<utfcpp_to_utf8>},
+      {"alloc_copy", copy_utf16, copy_utf8},
   };
   for (const named_sample& s : samples) {
     for (const auto& c : converters) {
-      if (c.utf16(s.text.utf8.c_str()) != s.text.utf16 ||
-          c.utf8(s.text.utf16.c_str()) != s.text.utf8) {
-        std::abort();
-      }
+      if (c.utf16(s.text) != s.text.utf16 || c.utf8(s.text) != s.text.utf8) std::abort();
     }
     for (const auto& c : converters) {
       const std::string name = std::string("utf8_to_utf16/") + s.name + "/" + c.name;
@@ -103,6 +134,21 @@ void register_utf_benchmarks() {
       const std::string name = std::string("utf16_to_utf8/") + s.name + "/" + c.name;
       benchmark::RegisterBenchmark(name.c_str(), run_to_utf8, c.utf8, &s.text);
     }
+  }
+}
+
+void add_utf_goals(ratio_reporter& reporter) {
+  for (const char* direction : {"utf8_to_utf16/", "utf16_to_utf8/"}) {
+    const std::string d = direction;
+    // ASCII from 1 KiB: within 1.5 times of copying the result.
+    reporter.add_goal(d + "ascii/", "alloc_copy", 1.5);
+    reporter.add_goal(d + "ascii/", "icu", 1.0);
+    reporter.add_goal(d + "ascii/", "utfcpp", 1.0);
+    reporter.add_goal(d + "ascii_short/", "icu", 1.0);
+    reporter.add_goal(d + "ascii_short/", "utfcpp", 1.0);
+    // Mixed text: twice as fast as ICU.
+    reporter.add_goal(d + "mixed/", "icu", 0.5);
+    reporter.add_goal(d + "mixed/", "utfcpp", 1.0);
   }
 }
 

@@ -16,6 +16,7 @@ std::uint32_t detect_processor_features() {
   if (__builtin_cpu_supports("avx512bw")) features |= feature_avx512bw;
   if (__builtin_cpu_supports("avx512vl")) features |= feature_avx512vl;
   if (__builtin_cpu_supports("avx512vbmi")) features |= feature_avx512vbmi;
+  if (__builtin_cpu_supports("avx512vbmi2")) features |= feature_avx512vbmi2;
   return features;
 #else
   return 0;

@@ -18,6 +18,7 @@ enum processor_feature : std::uint32_t {
   feature_avx512bw = 1u << 6,
   feature_avx512vl = 1u << 7,
   feature_avx512vbmi = 1u << 8,
+  feature_avx512vbmi2 = 1u << 9,
 };
 
 // The features of this processor, read once with the compiler's CPUID support.

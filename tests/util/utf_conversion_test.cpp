@@ -1,13 +1,20 @@
 #include "util/text/utf_conversion.h"
 
+#include "support/code_point_text.h"
 #include "util/text/ascii_case.h"
 #include "util/text_test_support.h"
+#include "util/utf_path_test.h"
 #include "util/utf_test_support.h"
+
+#include "hollin_ui/oom_chunk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace idmint {
 namespace {
@@ -22,6 +29,17 @@ struct text_row {
   std::string_view utf8;
   std::u16string_view utf16;
 };
+
+// Every test runs on each path the processor runs, forced through the
+// platform seam (on Windows the system's conversion is the only path).
+class UtfConversion : public test::utf_path_test {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, UtfConversion, testing::ValuesIn(test::runnable_utf_paths()),
+                         test::utf_path_name);
+
+TEST_P(UtfConversion, RunsOnTheForcedPath) {
+  EXPECT_EQ(std::string(utf_conversion_active_path()), GetParam().name);
+}
 
 // Well-formed text converts exactly both ways: the edges of each sequence
 // length, surrogate pairs, a byte order mark kept as a character, and ASCII
@@ -55,7 +73,7 @@ const text_row well_formed_rows[] = {
      "abcdefgh\x20AC"sv},
 };
 
-TEST(UtfConversion, WellFormedTextConvertsBothWays) {
+TEST_P(UtfConversion, WellFormedTextConvertsBothWays) {
   for (std::size_t i = 0; i < std::size(well_formed_rows); ++i) {
     const text_row& row = well_formed_rows[i];
     SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_bytes(row.utf8));
@@ -112,7 +130,7 @@ const text_row ill_formed_utf8_rows[] = {
      "0123456789abcdef"sv},
 };
 
-TEST(UtfConversion, IllFormedUtf8GivesWhatTheSystemGives) {
+TEST_P(UtfConversion, IllFormedUtf8GivesWhatTheSystemGives) {
   for (std::size_t i = 0; i < std::size(ill_formed_utf8_rows); ++i) {
     const text_row& row = ill_formed_utf8_rows[i];
     SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_bytes(row.utf8));
@@ -133,7 +151,7 @@ const text_row ill_formed_utf16_rows[] = {
     {"\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90"sv, u"\xFFFF\xFFFE\xFDD0"sv},
 };
 
-TEST(UtfConversion, UnpairedSurrogatesGiveTheReplacementCharacter) {
+TEST_P(UtfConversion, UnpairedSurrogatesGiveTheReplacementCharacter) {
   for (std::size_t i = 0; i < std::size(ill_formed_utf16_rows); ++i) {
     const text_row& row = ill_formed_utf16_rows[i];
     SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_units(row.utf16));
@@ -141,7 +159,7 @@ TEST(UtfConversion, UnpairedSurrogatesGiveTheReplacementCharacter) {
   }
 }
 
-TEST(UtfConversion, NullAndEmptyTextGiveEmptyResults) {
+TEST_P(UtfConversion, NullAndEmptyTextGiveEmptyResults) {
   EXPECT_TRUE(utf16_to_utf8(nullptr).empty());
   EXPECT_TRUE(utf8_to_utf16(nullptr).empty());
   const wide_char empty_wide[] = {0};
@@ -149,7 +167,7 @@ TEST(UtfConversion, NullAndEmptyTextGiveEmptyResults) {
   EXPECT_TRUE(utf8_to_utf16("").empty());
 }
 
-TEST(UtfConversion, TextEndsAtItsFirstZero) {
+TEST_P(UtfConversion, TextEndsAtItsFirstZero) {
   EXPECT_EQ(hex_units(utf8_to_utf16("ab\0cd")), "0061 0062");
   const wide_string wide = wide_of(u"\x00E9\0x"sv);
   EXPECT_EQ(hex_bytes(view_of(utf16_to_utf8(wide.c_str()))), "C3 A9");
@@ -157,7 +175,7 @@ TEST(UtfConversion, TextEndsAtItsFirstZero) {
 
 // A long text of every sequence length, and every unit count around the
 // eight-unit steps, survive both conversions.
-TEST(UtfConversion, LongMixedTextRoundTrips) {
+TEST_P(UtfConversion, LongMixedTextRoundTrips) {
   const std::u16string_view pieces[] = {u"a"sv,   u"\x00E9"sv, u"\x20AC"sv,  u"\xD83D\xDE00"sv,
                                         u"xyz"sv, u"\xFFFF"sv, u"01234567"sv};
   std::u16string text;
@@ -176,7 +194,7 @@ TEST(UtfConversion, LongMixedTextRoundTrips) {
 
 // Sequences, whole and broken, at every place around the steps in which long
 // texts are taken (2 KiB and 4 KiB into the text), preceded by ASCII runs.
-TEST(UtfConversion, SequencesAcrossLongTextStepsConvert) {
+TEST_P(UtfConversion, SequencesAcrossLongTextStepsConvert) {
   const text_row pieces[] = {
       {"\xE2\x82\xAC"sv, u"\x20AC"sv},       {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
       {"\xC3\xA9"sv, u"\x00E9"sv},           {"\xF0\x9F\x98"sv, u"\xFFFD"sv},
@@ -211,7 +229,7 @@ TEST(UtfConversion, SequencesAcrossLongTextStepsConvert) {
 
 // The ASCII case helpers change only ASCII letters, so UTF-8 text keeps every
 // multi-byte character through them.
-TEST(UtfConversion, AsciiCaseMappingKeepsUtf8Characters) {
+TEST_P(UtfConversion, AsciiCaseMappingKeepsUtf8Characters) {
   const wide_string wide = wide_of(
       u"Stra\x00DF"
       "e \x20AC \xD83D\xDE00 \x00E9t\x00E9"sv);
@@ -223,6 +241,141 @@ TEST(UtfConversion, AsciiCaseMappingKeepsUtf8Characters) {
   EXPECT_EQ(hex_units(utf8_to_utf16(lower.c_str())),
             hex_units(u"stra\x00DF"
                       "e \x20AC \xD83D\xDE00 \x00E9t\x00E9"sv));
+}
+
+// Every row of the tables, at every place in the blocks and steps of the
+// vector paths: after a run of ASCII or of mixed characters, and followed by
+// mixed text, so a row falls on each lane of a step and on each step's end.
+TEST_P(UtfConversion, RowsConvertAtEveryPlaceInAStep) {
+  const char32_t prefix_pattern[] = {0xE9, 0x20AC, 0x1F600, 'q', 0x3B1, 0x65E5};
+  const char32_t suffix_pattern[] = {'s', 0x1F600, 0xE9, 0x20AC, 't', 0x65E5, 0x3B1, 'u'};
+  std::string suffix8;
+  std::u16string suffix16;
+  for (std::size_t i = 0; suffix8.size() < 100; ++i) {
+    test::append_utf8(suffix8, suffix_pattern[i % std::size(suffix_pattern)]);
+    test::append_utf16(suffix16, suffix_pattern[i % std::size(suffix_pattern)]);
+  }
+  for (const bool mixed : {false, true}) {
+    std::string prefix8;
+    std::u16string prefix16;
+    for (std::size_t k = 0; k < 90; ++k) {
+      const std::pair<const text_row*, std::size_t> tables[] = {
+          {well_formed_rows, std::size(well_formed_rows)},
+          {ill_formed_utf8_rows, std::size(ill_formed_utf8_rows)}};
+      for (const auto& [table, rows] : tables) {
+        for (std::size_t i = 0; i < rows; ++i) {
+          const text_row& row = table[i];
+          const std::string utf8 = prefix8 + std::string(row.utf8) + suffix8;
+          const std::u16string utf16 = prefix16 + std::u16string(row.utf16) + suffix16;
+          ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+              << (mixed ? "mixed" : "ASCII") << " prefix of " << k << ", row "
+              << hex_bytes(row.utf8);
+          if (table == well_formed_rows) {
+            ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(utf16).c_str()))), hex_bytes(utf8))
+                << (mixed ? "mixed" : "ASCII") << " prefix of " << k << ", row "
+                << hex_bytes(row.utf8);
+          }
+        }
+      }
+      for (const text_row& row : ill_formed_utf16_rows) {
+        const std::u16string utf16 = prefix16 + std::u16string(row.utf16) + suffix16;
+        const std::string utf8 = prefix8 + std::string(row.utf8) + suffix8;
+        ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(utf16).c_str()))), hex_bytes(utf8))
+            << (mixed ? "mixed" : "ASCII") << " prefix of " << k << ", row "
+            << hex_units(row.utf16);
+      }
+      const char32_t next = mixed ? prefix_pattern[k % std::size(prefix_pattern)] : 'p';
+      test::append_utf8(prefix8, next);
+      test::append_utf16(prefix16, next);
+    }
+  }
+}
+
+// Texts of one sequence length, of every length up to a few steps, against
+// the plain writer: the steps' ends fall on every byte of a character.
+TEST_P(UtfConversion, TextsOfEachSequenceLengthConvert) {
+  for (const char32_t cp : {char32_t{'a'}, char32_t{0xE9}, char32_t{0x20AC}, char32_t{0x1F600}}) {
+    std::string utf8;
+    std::u16string utf16;
+    for (std::size_t n = 0; n < 160; ++n) {
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+          << std::hex << cp << " x" << n;
+      ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(utf16).c_str()))), hex_bytes(utf8))
+          << std::hex << cp << " x" << n;
+      test::append_utf8(utf8, cp);
+      test::append_utf16(utf16, cp);
+    }
+  }
+}
+
+// Each conversion takes one block from the module's free store, sized for its
+// result (the system's conversion counts the terminator in its size).
+TEST_P(UtfConversion, ResultsTakeOneBlockOfTheirSize) {
+  const char32_t pattern[] = {'a', 0xE9, 0x20AC, 0x1F600, 'b', 'c'};
+  for (std::size_t characters : {40u, 1000u, 100000u}) {
+    std::string utf8;
+    std::u16string utf16;
+    for (std::size_t i = 0; i < characters; ++i) {
+      test::append_utf8(utf8, pattern[i % std::size(pattern)]);
+      test::append_utf16(utf16, pattern[i % std::size(pattern)]);
+    }
+    const wide_string wide = wide_of(utf16);
+    oom_chunk_stats before{}, after{};
+    oom_chunk_get_stats(&before);
+    const wide_string got16 = utf8_to_utf16(utf8.c_str());
+    const narrow_string got8 = utf16_to_utf8(wide.c_str());
+    oom_chunk_get_stats(&after);
+    EXPECT_EQ(after.allocations - before.allocations, 2u) << characters;
+    EXPECT_EQ(after.outstanding - before.outstanding, 2) << characters;
+    EXPECT_EQ(got16.size(), utf16.size());
+    EXPECT_LE(got16.capacity(), got16.size() + 1) << characters;
+    EXPECT_EQ(got8.size(), utf8.size());
+    EXPECT_LE(got8.capacity(), got8.size() + 1) << characters;
+  }
+}
+
+// One piece, whole or broken, at every place of a long ASCII text laid at the
+// start of a 256-byte group, where the measuring passes take four blocks at a
+// time.
+TEST_P(UtfConversion, PiecesInLongAsciiConvertAtEveryPlace) {
+  alignas(256) static char utf8_buffer[1024];
+  alignas(256) static wide_char utf16_buffer[1024];
+  const text_row utf8_pieces[] = {
+      {"\xC3\xA9"sv, u"\x00E9"sv},     {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xF0\x9F\x98"sv, u"\xFFFD"sv}, {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
+      {"\x80"sv, u"\xFFFD"sv},
+  };
+  const text_row utf16_pieces[] = {
+      {"\xC3\xA9"sv, u"\x00E9"sv},
+      {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xEF\xBF\xBD"sv, u"\xD83D"sv},
+      {"\xEF\xBF\xBD"sv, u"\xDE00"sv},
+  };
+  constexpr std::size_t length = 700;
+  for (std::size_t at = 0; at < 600; ++at) {
+    for (const text_row& piece : utf8_pieces) {
+      std::string utf8(at, 'a');
+      std::u16string utf16(at, u'a');
+      utf8 += piece.utf8;
+      utf16 += piece.utf16;
+      utf8.resize(length, 'b');
+      utf16.resize(utf16.size() + length - (at + piece.utf8.size()), u'b');
+      std::memcpy(utf8_buffer, utf8.c_str(), utf8.size() + 1);
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8_buffer)), hex_units(utf16))
+          << hex_bytes(piece.utf8) << " at " << at;
+    }
+    for (const text_row& piece : utf16_pieces) {
+      std::u16string utf16(at, u'a');
+      std::string utf8(at, 'a');
+      utf16 += piece.utf16;
+      utf8 += piece.utf8;
+      utf16.resize(length, u'b');
+      utf8.resize(utf8.size() + length - (at + piece.utf16.size()), 'b');
+      for (std::size_t i = 0; i <= utf16.size(); ++i) utf16_buffer[i] = utf16.c_str()[i];
+      ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(utf16_buffer))), hex_bytes(utf8))
+          << hex_units(piece.utf16) << " at " << at;
+    }
+  }
 }
 
 }  // namespace

@@ -23,3 +23,12 @@ list(APPEND IDMINT_CORE_SOURCES
   ${dir}/base64_avx512.cpp
   ${dir}/block_size.cpp)
 idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} utf_conversion guid_text)
+# The transcoder's paths, scalar and vector, behind the POSIX conversions;
+# Windows converts through the system.
+if(NOT WIN32)
+  list(APPEND IDMINT_CORE_SOURCES
+    ${dir}/utf_scalar.cpp
+    ${dir}/utf_sse41.cpp
+    ${dir}/utf_avx2.cpp
+    ${dir}/utf_avx512.cpp)
+endif()

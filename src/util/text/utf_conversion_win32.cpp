@@ -33,4 +33,15 @@ wide_string utf8_to_utf16(const char* text) {
   return result;
 }
 
+// The system's conversion is the one path, whatever the processor.
+const char* utf_conversion_path(std::uint32_t) {
+  return "system";
+}
+
+const char* utf_conversion_active_path() {
+  return "system";
+}
+
+void utf_conversion_reread_features() {}
+
 }  // namespace idmint

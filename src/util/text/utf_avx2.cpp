@@ -1,0 +1,298 @@
+// The AVX2 path, 32 bytes or 16 units a step; UTF-8 is decoded eight bytes
+// at a time, one 32-bit lane a byte, as the SSE4.1 path does with four.
+#include "util/text/utf_conversion_paths.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "util/text/utf_vector_common.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+// Every processor with AVX2 also counts bits in one instruction.
+#define IDMINT_AVX2 __attribute__((target("avx2,popcnt")))
+
+namespace idmint::utf {
+
+namespace {
+
+IDMINT_AVX2 inline std::uint64_t in_range(__m256i x, int lo, int hi) {
+  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(lo)));
+  const __m256i span = _mm256_set1_epi8(static_cast<char>(hi - lo));
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, span), d)));
+}
+
+IDMINT_AVX2 inline std::uint64_t equal(__m256i x, int value) {
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(value)))));
+}
+
+IDMINT_AVX2 inline void classify32(__m256i x, int shift, utf8_classes& c) {
+  c.continuation |= in_range(x, 0x80, 0xBF) << shift;
+  c.lead2 |= in_range(x, 0xC2, 0xDF) << shift;
+  c.lead3 |= in_range(x, 0xE0, 0xEF) << shift;
+  c.lead4 |= in_range(x, 0xF0, 0xF4) << shift;
+  c.invalid |= (in_range(x, 0xC0, 0xC1) | in_range(x, 0xF5, 0xFF)) << shift;
+  c.e0 |= equal(x, 0xE0) << shift;
+  c.ed |= equal(x, 0xED) << shift;
+  c.f0 |= equal(x, 0xF0) << shift;
+  c.f4 |= equal(x, 0xF4) << shift;
+  c.below_a0 |= in_range(x, 0x80, 0x9F) << shift;
+  c.below_90 |= in_range(x, 0x80, 0x8F) << shift;
+}
+
+IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
+  utf8_carry carry;
+  std::size_t n = 0, i = 0;
+  for (; length - i >= 64; i += 64) {
+    const __m256i* p = reinterpret_cast<const __m256i*>(s + i);
+    const __m256i x0 = _mm256_loadu_si256(p), x1 = _mm256_loadu_si256(p + 1);
+    if (carry.need == 0 && _mm256_movemask_epi8(_mm256_or_si256(x0, x1)) == 0) {
+      n += 64;
+      continue;
+    }
+    utf8_classes c{};
+    classify32(x0, 0, c);
+    classify32(x1, 32, c);
+    if (utf8_errors(c, carry) != 0) return false;
+    n += utf16_units(c, ~std::uint64_t{0});
+  }
+  if (!finish_count(s + i, length - i, carry, n)) return false;
+  *units = n;
+  return true;
+}
+
+IDMINT_AVX2 inline __m256i widen8(const unsigned char* p) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+IDMINT_AVX2 inline __m256i lanes(int value) {
+  return _mm256_set1_epi32(value);
+}
+
+// The units of the characters that start in the eight bytes at p, and the
+// low surrogate owed to a four-byte lead at p[-1]. Reads p[-1] to p[9];
+// writes eight units at out.
+IDMINT_AVX2 inline char16_t* decode8(const unsigned char* p, char16_t* out) {
+  const __m256i prev = widen8(p - 1), b0 = widen8(p), b1 = widen8(p + 1), b2 = widen8(p + 2);
+  const __m256i lead = _mm256_cmpgt_epi32(b0, lanes(0xBF));
+  const __m256i lead3 = _mm256_cmpgt_epi32(b0, lanes(0xDF));
+  const __m256i lead4 = _mm256_cmpgt_epi32(b0, lanes(0xEF));
+  const __m256i low_lane = _mm256_cmpgt_epi32(prev, lanes(0xEF));
+  const __m256i ascii = _mm256_cmpgt_epi32(lanes(0x80), b0);
+  const __m256i t1 = _mm256_and_si256(b1, lanes(0x3F)), t2 = _mm256_and_si256(b2, lanes(0x3F));
+  const __m256i two = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, lanes(0x1F)), 6), t1);
+  const __m256i three =
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, lanes(0x0F)), 12),
+                                      _mm256_slli_epi32(t1, 6)),
+                      t2);
+  const __m256i high = _mm256_add_epi32(
+      lanes(0xD7C0),
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, lanes(7)), 8),
+                                      _mm256_slli_epi32(t1, 2)),
+                      _mm256_srli_epi32(t2, 4)));
+  const __m256i low = _mm256_or_si256(
+      _mm256_or_si256(lanes(0xDC00), _mm256_slli_epi32(_mm256_and_si256(b1, lanes(0x0F)), 6)), t2);
+  __m256i unit = _mm256_blendv_epi8(b0, two, lead);
+  unit = _mm256_blendv_epi8(unit, three, lead3);
+  unit = _mm256_blendv_epi8(unit, high, lead4);
+  unit = _mm256_blendv_epi8(unit, low, low_lane);
+  const unsigned keep = static_cast<unsigned>(_mm256_movemask_ps(
+      _mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(ascii, lead), low_lane))));
+  const __m256i packed = _mm256_permutevar8x32_epi32(
+      unit, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pack8[keep]))));
+  // Each 128-bit half holds its four units twice; keep the first copies.
+  const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(packed, packed), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
+  return out + __builtin_popcount(keep);
+}
+
+IDMINT_AVX2 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
+                          std::size_t units) {
+  const unsigned char* const end = s + length;
+  char16_t* const out_end = out + units;
+  // The first character alone, so that every step may read the byte before it.
+  const unsigned char* p = s;
+  if (*p < 0x80) {
+    *out++ = *p++;
+  } else {
+    p += decode_sequence(p, out);
+  }
+  while (end - p >= 35 && out_end - out >= 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if (_mm256_movemask_epi8(x) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                          _mm256_cvtepu8_epi16(_mm256_castsi256_si128(x)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                          _mm256_cvtepu8_epi16(_mm256_extracti128_si256(x, 1)));
+      out += 32;
+    } else {
+      out = decode8(p, out);
+      out = decode8(p + 8, out);
+      out = decode8(p + 16, out);
+      out = decode8(p + 24, out);
+    }
+    p += 32;
+  }
+  finish_well_formed(p, end, out);
+}
+
+// Aligned blocks never cross a page, so the bytes read around the text are
+// mapped; the sanitizer would take them for overflows.
+__attribute__((no_sanitize("address"))) IDMINT_AVX2 std::size_t length_utf16(const char16_t* text) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{31});
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint32_t found = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(
+                            _mm256_load_si256(reinterpret_cast<const __m256i*>(block)), zero))) &
+                        (~0u << (address & 31));
+  while (found == 0) {
+    block += 32;
+    found = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)), zero)));
+  }
+  return static_cast<std::size_t>(block + __builtin_ctz(found) -
+                                  reinterpret_cast<const char*>(text)) /
+         2;
+}
+
+IDMINT_AVX2 inline __m256i surrogate_kind(__m256i u, int kind) {
+  return _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+                            _mm256_set1_epi16(static_cast<short>(kind)));
+}
+
+IDMINT_AVX2 std::size_t count_utf8(const char16_t* text, std::size_t length) {
+  std::size_t bytes = 0, i = 0;
+  for (; length - i >= 16; i += 16) {
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
+    const __m256i upto7f = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x7F)), u);
+    const __m256i upto7ff = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x7FF)), u);
+    const __m256i pairs = _mm256_and_si256(surrogate_kind(u, 0xD800), surrogate_kind(next, 0xDC00));
+    // Two mask bits a unit: three bytes each, one less up to 7FF, one less
+    // again up to 7F, two less for each pair.
+    const int less =
+        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(upto7f))) +
+        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(upto7ff))) +
+        2 * __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(pairs)));
+    bytes += 48 - static_cast<std::size_t>(less) / 2;
+  }
+  return bytes + utf8_bytes(text + i, length - i);
+}
+
+IDMINT_AVX2 inline __m256i widen_units8(const char16_t* p) {
+  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The UTF-8 of the eight units at p, as p[-1] and p[8] pair them; writes up
+// to 32 bytes at out.
+IDMINT_AVX2 inline char* encode8(const char16_t* p, char* out) {
+  const __m256i u = widen_units8(p), prev = widen_units8(p - 1), next = widen_units8(p + 1);
+  const __m256i kind = lanes(0xFC00);
+  const __m256i high = _mm256_cmpeq_epi32(_mm256_and_si256(u, kind), lanes(0xD800));
+  const __m256i low = _mm256_cmpeq_epi32(_mm256_and_si256(u, kind), lanes(0xDC00));
+  const __m256i pair_high =
+      _mm256_and_si256(high, _mm256_cmpeq_epi32(_mm256_and_si256(next, kind), lanes(0xDC00)));
+  const __m256i pair_low =
+      _mm256_and_si256(low, _mm256_cmpeq_epi32(_mm256_and_si256(prev, kind), lanes(0xD800)));
+  const __m256i lone =
+      _mm256_andnot_si256(_mm256_or_si256(pair_high, pair_low), _mm256_or_si256(high, low));
+  const __m256i c = _mm256_blendv_epi8(u, lanes(0xFFFD), lone);
+  const __m256i low6 = lanes(0x3F), mark = lanes(0x80);
+  const __m256i ge80 = _mm256_cmpgt_epi32(c, lanes(0x7F));
+  const __m256i ge800 = _mm256_cmpgt_epi32(c, lanes(0x7FF));
+  const __m256i last = _mm256_or_si256(_mm256_and_si256(c, low6), mark);
+  const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 6), low6), mark);
+  const __m256i two = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 6), lanes(0xC0)),
+                                      _mm256_slli_epi32(last, 8));
+  const __m256i three =
+      _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 12), lanes(0xE0)),
+                                      _mm256_slli_epi32(middle, 8)),
+                      _mm256_slli_epi32(last, 16));
+  const __m256i cp =
+      _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(u, lanes(0x3FF)), 10),
+                                        _mm256_and_si256(next, lanes(0x3FF))),
+                       lanes(0x10000));
+  const __m256i four = _mm256_or_si256(
+      _mm256_or_si256(
+          _mm256_or_si256(_mm256_srli_epi32(cp, 18), lanes(0xF0)),
+          _mm256_slli_epi32(
+              _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(cp, 12), low6), mark), 8)),
+      _mm256_or_si256(
+          _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(cp, 6), low6), mark),
+                            16),
+          _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(cp, low6), mark), 24)));
+  __m256i bytes = _mm256_blendv_epi8(c, two, ge80);
+  bytes = _mm256_blendv_epi8(bytes, three, ge800);
+  bytes = _mm256_blendv_epi8(bytes, four, pair_high);
+  // Bytes per lane: 1, 2 or 3, 4 for a pair's high unit, 0 for its low one.
+  const __m256i count = _mm256_add_epi32(
+      _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(lanes(1), ge80), ge800), pair_high),
+      _mm256_and_si256(pair_low, lanes(-3)));
+  const __m256i spread = _mm256_shuffle_epi8(
+      count, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4,
+                              4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+  const std::uint32_t keep = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpgt_epi8(spread, _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0,
+                                                 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3))));
+  constexpr std::uint64_t second_half = 0x0808080808080808ull;
+  const __m256i packed = _mm256_shuffle_epi8(
+      bytes, _mm256_set_epi64x(static_cast<long long>(pack8[keep >> 24] + second_half),
+                               static_cast<long long>(pack8[(keep >> 16) & 0xFF]),
+                               static_cast<long long>(pack8[(keep >> 8) & 0xFF] + second_half),
+                               static_cast<long long>(pack8[keep & 0xFF])));
+  alignas(32) std::uint64_t pieces[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(pieces), packed);
+  for (int k = 0; k < 4; ++k) {
+    std::memcpy(out, &pieces[k], 8);
+    out += __builtin_popcount((keep >> (8 * k)) & 0xFF);
+  }
+  return out;
+}
+
+IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
+  const char16_t* const end = text + length;
+  char* const out_end = out + bytes;
+  // The first character alone, so that every step may read the unit before it.
+  out = encode_range(text, text + 1, out);
+  const char16_t* p = text + 1;
+  while (end - p >= 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                          _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+      out += 32;
+      p += 32;
+      continue;
+    }
+    if (out_end - out < 4 * 24 + 8) break;
+    out = encode8(p, out);
+    out = encode8(p + 8, out);
+    out = encode8(p + 16, out);
+    out = encode8(p + 24, out);
+    p += 32;
+  }
+  finish_utf8(p, end, out);
+}
+
+// The copies of ASCII text, vectorised for this path by the compiler.
+IDMINT_AVX2 wide_string widen_ascii(const unsigned char* text, std::size_t length) {
+  return wide_string(text, text + length);
+}
+IDMINT_AVX2 narrow_string narrow_ascii(const char16_t* text, std::size_t length) {
+  return narrow_string(text, text + length);
+}
+
+}  // namespace
+
+const paths avx2_paths = {"avx2",      measure_utf8_by_length<count_utf16>,
+                          to_utf16,    measure_utf16_by_length<length_utf16, count_utf8>,
+                          to_utf8,     widen_ascii,
+                          narrow_ascii};
+
+}  // namespace idmint::utf
+
+#endif

@@ -1,0 +1,125 @@
+// What the vector paths share: the check of well-formed UTF-8 over 64-byte
+// blocks, done on bit masks of byte classes (one bit a byte), and the
+// shuffle tables that pack the bytes or lanes a mask keeps.
+#pragma once
+
+#include "util/text/utf_scalar.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace idmint::utf {
+
+// Byte classes of a block, bit i for byte i.
+struct utf8_classes {
+  std::uint64_t continuation;  // 80 to BF
+  std::uint64_t lead2;         // C2 to DF
+  std::uint64_t lead3;         // E0 to EF
+  std::uint64_t lead4;         // F0 to F4
+  std::uint64_t invalid;       // C0, C1, F5 to FF
+  std::uint64_t e0, ed, f0, f4;
+  std::uint64_t below_a0;  // 80 to 9F
+  std::uint64_t below_90;  // 80 to 8F
+};
+
+// What a block hands to the next: the continuation bytes its last leads
+// still need, and which of its last bytes were E0, ED, F0 or F4.
+struct utf8_carry {
+  std::uint64_t need = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
+};
+
+// Nonzero when the block breaks the rules of well-formed UTF-8: every
+// continuation byte, and only those, completes a lead within reach, and the
+// second byte after E0, ED, F0 and F4 lies in its narrower range. A block
+// shorter than 64 bytes must be the last; a need past its end shows as an
+// error. After the last full block, carry.need != 0 means a cut sequence.
+inline std::uint64_t utf8_errors(const utf8_classes& c, utf8_carry& carry) {
+  const std::uint64_t need = (c.lead2 << 1) | (c.lead3 << 1) | (c.lead3 << 2) | (c.lead4 << 1) |
+                             (c.lead4 << 2) | (c.lead4 << 3) | carry.need;
+  const std::uint64_t after_e0 = (c.e0 << 1) | carry.e0;
+  const std::uint64_t after_ed = (c.ed << 1) | carry.ed;
+  const std::uint64_t after_f0 = (c.f0 << 1) | carry.f0;
+  const std::uint64_t after_f4 = (c.f4 << 1) | carry.f4;
+  carry.need = (c.lead2 >> 63) | (c.lead3 >> 63) | (c.lead3 >> 62) | (c.lead4 >> 63) |
+               (c.lead4 >> 62) | (c.lead4 >> 61);
+  carry.e0 = c.e0 >> 63;
+  carry.ed = c.ed >> 63;
+  carry.f0 = c.f0 >> 63;
+  carry.f4 = c.f4 >> 63;
+  return (need ^ c.continuation) | c.invalid | (after_e0 & c.below_a0) |
+         (after_ed & c.continuation & ~c.below_a0) | (after_f0 & c.below_90) |
+         (after_f4 & c.continuation & ~c.below_90);
+}
+
+// Units of a well-formed block: one a character, two for a four-byte one.
+inline std::size_t utf16_units(const utf8_classes& c, std::uint64_t present) {
+  return static_cast<std::size_t>(__builtin_popcountll(present & ~c.continuation) +
+                                  __builtin_popcountll(c.lead4));
+}
+
+// The classes of the n < 64 bytes at s, for a text's last block.
+inline utf8_classes classify_tail(const unsigned char* s, std::size_t n) {
+  utf8_classes c{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned b = s[i];
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (b < 0x80) continue;
+    if (b < 0xC0) c.continuation |= bit;
+    if (b >= 0xC2 && b <= 0xDF) c.lead2 |= bit;
+    if (b >= 0xE0 && b <= 0xEF) c.lead3 |= bit;
+    if (b >= 0xF0 && b <= 0xF4) c.lead4 |= bit;
+    if (b == 0xC0 || b == 0xC1 || b >= 0xF5) c.invalid |= bit;
+    if (b == 0xE0) c.e0 |= bit;
+    if (b == 0xED) c.ed |= bit;
+    if (b == 0xF0) c.f0 |= bit;
+    if (b == 0xF4) c.f4 |= bit;
+    if (b < 0xA0) c.below_a0 |= bit;
+    if (b < 0x90) c.below_90 |= bit;
+  }
+  return c;
+}
+
+// Checks and counts the last `n` bytes after the full blocks.
+inline bool finish_count(const unsigned char* s, std::size_t n, utf8_carry& carry,
+                         std::size_t& units) {
+  if (n == 0) return carry.need == 0;
+  const utf8_classes c = classify_tail(s, n);
+  if (utf8_errors(c, carry) != 0) return false;
+  units += utf16_units(c, (std::uint64_t{1} << n) - 1);
+  return true;
+}
+
+// For each 8-bit mask, the indices of its set bits, packed from byte 0 and
+// followed by 0x80 (a zero byte for pshufb): packs the bytes, or with the
+// indices widened the lanes, that the mask keeps.
+constexpr std::array<std::uint64_t, 256> make_pack8() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::uint64_t entry = 0;
+    unsigned n = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((mask >> i) & 1) entry |= std::uint64_t{i} << (8 * n++);
+    }
+    for (; n < 8; ++n) entry |= std::uint64_t{0x80} << (8 * n);
+    table[mask] = entry;
+  }
+  return table;
+}
+inline constexpr std::array<std::uint64_t, 256> pack8 = make_pack8();
+
+// A path's measures from its length and count functions.
+template <bool (*count)(const unsigned char*, std::size_t, std::size_t*)>
+bool measure_utf8_by_length(const unsigned char* text, std::size_t* length, std::size_t* units) {
+  *length = std::strlen(reinterpret_cast<const char*>(text));
+  return count(text, *length, units);
+}
+template <std::size_t (*length_of)(const char16_t*),
+          std::size_t (*count)(const char16_t*, std::size_t)>
+std::size_t measure_utf16_by_length(const char16_t* text, std::size_t* length) {
+  *length = length_of(text);
+  return count(text, *length);
+}
+
+}  // namespace idmint::utf
