@@ -50,6 +50,7 @@ narrow_string openssl_decode(const narrow_string& text) {
 narrow_string alloc_copy_bytes(const narrow_string& result) {
   return narrow_string(result.data(), result.size());
 }
+
 // UTF anchors.
 
 wide_string icu_to_utf16(const char* text) {
