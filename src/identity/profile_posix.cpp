@@ -110,7 +110,8 @@ void remove_stale_temporaries(int folder, std::string_view leaf) {
   while (const dirent* entry = ::readdir(entries)) {
     if (!is_temporary_of(entry->d_name, leaf)) continue;
     unique_fd file;
-    if (open_regular(folder, entry->d_name, file) != 0) continue;
+    std::size_t size = 0;
+    if (open_regular(folder, entry->d_name, file, size) != 0) continue;
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
     struct stat opened, named;
     if (::fstat(file.get(), &opened) == 0 &&
@@ -189,13 +190,12 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, 
   if (buffer == nullptr || size == 0) return 0;
   if (section == nullptr || key == nullptr) return copy_out({}, buffer, size);
   if (file != nullptr) {
-    std::string_view leaf;
-    const unique_fd folder = open_parent(file, leaf);
     unique_fd opened;
+    std::size_t file_size = 0;
     file_content content;
     std::string_view value;
-    if (folder.get() >= 0 && open_regular(folder.get(), leaf, opened) == 0 &&
-        read_whole(opened.get(), largest_file, content) == 0 &&
+    if (open_regular(file, opened, file_size) == 0 &&
+        read_whole(opened.get(), file_size, largest_file, content) == 0 &&
         profile_lookup(content.text(), section, key, value)) {
       return copy_out(value, buffer, size);
     }
@@ -212,10 +212,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
     if (folder.get() < 0) return FALSE;
     remove_stale_temporaries(folder.get(), leaf);
     unique_fd opened;
+    std::size_t file_size = 0;
     file_content old;
-    const int error = open_regular(folder.get(), leaf, opened);
+    const int error = open_regular(folder.get(), leaf, opened, file_size);
     if (error != 0 && error != ENOENT) return FALSE;
-    if (error == 0 && read_whole(opened.get(), largest_file, old) != 0) return FALSE;
+    if (error == 0 && read_whole(opened.get(), file_size, largest_file, old) != 0) return FALSE;
     const narrow_string updated = profile_update(old.text(), section, key, text);
     if (error == 0 && std::string_view(updated) == old.text()) return TRUE;
     return replace_content(folder.get(), leaf, updated) ? TRUE : FALSE;

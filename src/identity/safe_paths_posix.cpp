@@ -156,20 +156,44 @@ int check_folder_held_by_us(std::string_view path) {
   return walk(path, true, folder);
 }
 
-int open_regular(int folder, std::string_view leaf, unique_fd& file) {
+namespace {
+
+constexpr int file_flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// An opened entry kept only when it is a regular file of one name.
+int keep_regular(unique_fd opened, unique_fd& file, std::size_t& size) {
+  struct stat info;
+  if (::fstat(opened.get(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_size < 0) return ENOENT;
+  size = static_cast<std::size_t>(info.st_size);
+  file = std::move(opened);
+  return 0;
+}
+
+}  // namespace
+
+int open_regular(int folder, std::string_view leaf, unique_fd& file, std::size_t& size) {
   char name[NAME_MAX + 1];
   if (!component_name(leaf, name)) return ENAMETOOLONG;
-  unique_fd opened(
-      ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  unique_fd opened(::openat(folder, name, file_flags));
   if (opened.get() < 0) {
     // A link (ELOOP) or a socket (ENXIO) is no file of ours.
     return errno == ELOOP || errno == ENXIO ? ENOENT : errno;
   }
-  struct stat info;
-  if (::fstat(opened.get(), &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return ENOENT;
-  file = std::move(opened);
-  return 0;
+  return keep_regular(std::move(opened), file, size);
+}
+
+int open_regular(const char* path, unique_fd& file, std::size_t& size) {
+  struct open_how how {};
+  how.flags = file_flags;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  unique_fd opened(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how)));
+  if (opened.get() >= 0) return keep_regular(std::move(opened), file, size);
+  if (errno == ENOENT || errno == ENOTDIR || errno == ENXIO) return ENOENT;
+  std::string_view leaf;
+  const unique_fd folder = open_parent(path, leaf);
+  if (folder.get() < 0) return errno;
+  return open_regular(folder.get(), leaf, file, size);
 }
 
 bool file_content::allocate(std::size_t size) {
@@ -179,11 +203,8 @@ bool file_content::allocate(std::size_t size) {
   return data_ != nullptr;
 }
 
-int read_whole(int file, std::size_t limit, file_content& content) {
-  struct stat info;
-  if (::fstat(file, &info) != 0) return errno;
-  if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > limit) return EFBIG;
-  const std::size_t size = static_cast<std::size_t>(info.st_size);
+int read_whole(int file, std::size_t size, std::size_t limit, file_content& content) {
+  if (size > limit) return EFBIG;
   if (!content.allocate(size)) return ENOMEM;
   std::size_t done = 0;
   while (done < size) {

@@ -54,9 +54,13 @@ unique_fd open_parent(std::string_view path, std::string_view& leaf);
 int check_folder_held_by_us(std::string_view path);
 
 // Opens `leaf` of `folder` for reading when it is a regular file with one
-// name. 0 on success; ENOENT for a missing entry and for anything that is not
-// such a file; another errno value on other failures.
-int open_regular(int folder, std::string_view leaf, unique_fd& file);
+// name, and gives its size. 0 on success; ENOENT for a missing entry and for
+// anything that is not such a file; another errno value on other failures.
+int open_regular(int folder, std::string_view leaf, unique_fd& file, std::size_t& size);
+
+// The same for a whole path, walked as open_parent walks it; where the
+// kernel can refuse every link on the way itself, in one call.
+int open_regular(const char* path, unique_fd& file, std::size_t& size);
 
 // Bytes of a file, in one block of the module's allocator, not initialised
 // before the read fills them.
@@ -78,9 +82,9 @@ class file_content {
   std::size_t size_ = 0;
 };
 
-// Reads an open regular file whole, sized by fstat: one read unless the file
-// changes meanwhile. Files above `limit` bytes are refused (EFBIG). 0 on
-// success or an errno value.
-int read_whole(int file, std::size_t limit, file_content& content);
+// Reads `size` bytes (the size open_regular gave) of an open file: one read
+// unless the file changes meanwhile. Sizes above `limit` are refused (EFBIG).
+// 0 on success or an errno value.
+int read_whole(int file, std::size_t size, std::size_t limit, file_content& content);
 
 }  // namespace idmint::posix
