@@ -2,6 +2,7 @@
 // installation makes it, links, a FIFO and folders planted by a second
 // account (uid 65534 in the users group), and the rights each account ends
 // up with, on the real file system.
+#include "identity/access_rights.h"
 #include "identity/file_bytes.h"
 #include "identity/folder_bases.h"
 #include "identity/product_code.h"
@@ -162,6 +163,16 @@ TEST_F(SharedDataFolder, AHardLinkIsNotReadAsTheFile) {
   const std::string code = compose_here();
   EXPECT_TRUE(is_code(code)) << code;
   EXPECT_EQ(test::file_bytes(secret), "[setupparams]\nproductid=S3C\n");
+}
+
+TEST_F(SharedDataFolder, AccessIsNeverGrantedThroughAPlantedLink) {
+  const std::string closed = root.text() + "/closed";
+  fs::create_directory(closed);
+  ::chmod(closed.c_str(), 0700);
+  as_other("ln -s " + closed + " " + data + "/link");
+  EXPECT_FALSE(grant_users_access((data + "/link").c_str()));
+  EXPECT_EQ(users_effective_rights(closed), "---");
+  EXPECT_EQ(status_of(closed).st_mode & 07777, 0700u);
 }
 
 // The fallback base of a machine without its data folder: /var/tmp, where
