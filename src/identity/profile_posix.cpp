@@ -124,9 +124,9 @@ void remove_stale_temporaries(int folder, std::string_view leaf) {
 }
 
 // The new file, locked, not yet named (`name` empty) where O_TMPFILE works.
-unique_fd create_temporary(int folder, std::string_view leaf, narrow_string& name) {
+unique_fd create_temporary(int folder, std::string_view leaf, bool unnamed, narrow_string& name) {
   name.clear();
-  unique_fd file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, file_mode));
+  unique_fd file(unnamed ? ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, file_mode) : -1);
   for (int attempt = 0; file.get() < 0 && attempt < name_attempts; ++attempt) {
     name = temporary_name(leaf);
     file.reset(::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
@@ -168,15 +168,24 @@ bool put_in_place(int fd, int folder, std::string_view leaf, narrow_string& name
   return false;
 }
 
-bool replace_content(int folder, std::string_view leaf, std::string_view content) {
+bool write_and_place(int folder, std::string_view leaf, std::string_view content, bool unnamed) {
   narrow_string name;
-  unique_fd file = create_temporary(folder, leaf, name);
+  unique_fd file = create_temporary(folder, leaf, unnamed, name);
   if (file.get() < 0) return false;
   if (!write_all(file.get(), content) || ::fsync(file.get()) != 0) {
     if (!name.empty()) ::unlinkat(folder, name.c_str(), 0);
     return false;
   }
-  if (!put_in_place(file.get(), folder, leaf, name)) return false;
+  return put_in_place(file.get(), folder, leaf, name);
+}
+
+// An unnamed file that cannot be given a name (no /proc, for one) is
+// written again under a name of its own.
+bool replace_content(int folder, std::string_view leaf, std::string_view content) {
+  if (!write_and_place(folder, leaf, content, true) &&
+      !write_and_place(folder, leaf, content, false)) {
+    return false;
+  }
   // The new name is made durable too; a folder that cannot be synced does
   // not undo a replacement that has already happened.
   ::fsync(folder);
