@@ -134,6 +134,7 @@ bool unique_fd::reset(int fd) {
 }
 
 unique_fd open_folder(std::string_view path) {
+  if (path.empty()) return failed(ENOENT);
   unique_fd folder(open_without_links(path));
   if (folder.get() >= 0) return folder;
   const int error = walk(path, false, folder);
@@ -152,6 +153,7 @@ unique_fd open_parent(std::string_view path, std::string_view& leaf) {
 }
 
 int check_folder_held_by_us(std::string_view path) {
+  if (path.empty()) return ENOENT;
   unique_fd folder;
   return walk(path, true, folder);
 }

@@ -119,6 +119,7 @@ TEST(FileAttributesPosix, FolderFileOrNothing) {
       {root.text(), FILE_ATTRIBUTE_DIRECTORY},
       {file, FILE_ATTRIBUTE_NORMAL},
       {root.text() + "/missing", INVALID_FILE_ATTRIBUTES},
+      {"", INVALID_FILE_ATTRIBUTES},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(platform::syscalls().GetFileAttributesA(r.path.c_str()), r.attributes) << r.path;
