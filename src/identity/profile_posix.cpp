@@ -5,10 +5,11 @@
 // size - 1 as on Windows. The file is reached through safe_paths_posix: what
 // is not a regular file of one name (a link, a FIFO, a folder, a hard link)
 // reads as missing and is never read, written through or copied from, and no
-// open blocks. Files above 64 MiB read as missing: no profile file is that
-// large, and reading one would hold the caller for long. The file is read,
-// not mapped: another account that can write it could truncate it under a
-// mapping and kill the reader.
+// open blocks. A value ends at a zero byte. Files above 64 MiB read as
+// missing and are not rewritten: no profile file is that large, and reading
+// one would hold the caller for long. The file is read, not mapped: another
+// account that can write it could truncate it under a mapping and kill the
+// reader.
 //
 // A write never leaves a torn file: the new text goes to a file of our own
 // (unnamed where the file system allows, O_EXCL otherwise) with mode 0664, so
@@ -53,7 +54,9 @@ std::string_view without_trailing_spaces(const char* text) {
   return view;
 }
 
+// The value is text: it ends at a zero byte, as Wine's functions end it.
 DWORD copy_out(std::string_view text, LPSTR buffer, DWORD size) {
+  text = text.substr(0, text.find('\0'));
   const std::size_t count = text.size() < size - 1 ? text.size() : size - 1;
   if (count != 0) std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';

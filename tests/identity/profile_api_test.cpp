@@ -83,6 +83,22 @@ TEST(ProfileFunctions, ReadCopiesAndCountsTheValueOrTheDefault) {
   }
 }
 
+TEST(ProfileFunctions, AZeroByteEndsTheValue) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  test::write_bytes(file, std::string("[s]\nk=a\0b\nj=2\n", 14));
+  char buffer[16];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(platform::syscalls().GetPrivateProfileStringA("s", "k", "", buffer, sizeof buffer,
+                                                          file.c_str()),
+            1u);
+  EXPECT_STREQ(buffer, "a");
+  EXPECT_EQ(platform::syscalls().GetPrivateProfileStringA("s", "j", "", buffer, sizeof buffer,
+                                                          file.c_str()),
+            1u);
+  EXPECT_STREQ(buffer, "2");
+}
+
 std::string read_value(const std::string& file, const char* section, const char* key) {
   char buffer[64] = {};
   platform::syscalls().GetPrivateProfileStringA(section, key, "(none)", buffer, sizeof buffer,

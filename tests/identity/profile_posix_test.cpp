@@ -156,6 +156,20 @@ TEST(ProfileWriter, ValuesAreStoredAsGiven) {
   EXPECT_EQ(test::file_bytes(file), "[s]\nk= \"v\" \n");
 }
 
+TEST(ProfileReader, AFileAboveSixtyFourMebibytesReadsAsMissingAndIsNotRewritten) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  test::write_bytes(file, "[s]\nk=found\n");
+  // Sparse: the size counts, not the blocks.
+  std::filesystem::resize_file(file, (64u << 20) + 1);
+  char buffer[16] = {};
+  platform::syscalls().GetPrivateProfileStringA("s", "k", "none", buffer, sizeof buffer,
+                                                file.c_str());
+  EXPECT_STREQ(buffer, "none");
+  EXPECT_FALSE(platform::syscalls().WritePrivateProfileStringA("s", "k", "v", file.c_str()));
+  EXPECT_EQ(std::filesystem::file_size(file), (64u << 20) + 1);
+}
+
 TEST(ProfileReader, WhatIsNoRegularFileOfOneNameReadsAsMissing) {
   test::temp_folder folder;
   const std::string real = (folder.path() / "real.ini").string();
