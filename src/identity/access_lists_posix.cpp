@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace idmint::posix {
 namespace {
@@ -26,8 +28,11 @@ int open_entry(const char* path, unique_fd& entry, char (&name)[64], struct stat
   const unique_fd parent = open_parent(path, leaf);
   unique_fd opened;
   if (parent.get() >= 0) {
-    const narrow_string leaf_name(leaf.data(), leaf.size());
-    opened.reset(::openat(parent.get(), leaf_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    char leaf_name[NAME_MAX + 1];
+    if (leaf.size() >= sizeof leaf_name) return ENAMETOOLONG;
+    std::memcpy(leaf_name, leaf.data(), leaf.size());
+    leaf_name[leaf.size()] = '\0';
+    opened.reset(::openat(parent.get(), leaf_name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
   } else if (std::string_view(path) == "/") {
     opened.reset(::open("/", O_PATH | O_CLOEXEC));
   }

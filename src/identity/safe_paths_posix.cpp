@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace idmint::posix {
 namespace {
@@ -39,7 +40,7 @@ bool component_name(std::string_view component, char (&name)[NAME_MAX + 1]) {
 }
 
 // The walk of a folder path; 0, or an errno value.
-int walk(std::string_view path, bool only_held, unique_fd& out) {
+int walk_steps(std::string_view path, bool only_held, unique_fd& out) {
   narrow_string pending(path.data(), path.size());
   std::size_t at = 0;
   unique_fd current(::open(!pending.empty() && pending[0] == '/' ? "/" : ".", folder_flags));
@@ -107,6 +108,14 @@ int open_without_links(std::string_view path) {
   how.flags = folder_flags;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, text, &how, sizeof how));
+}
+
+int walk(std::string_view path, bool only_held, unique_fd& out) {
+  try {
+    return walk_steps(path, only_held, out);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
 }
 
 unique_fd failed(int error) {
