@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   git cmake ninja-build g++ clang clang-format libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libacl1-dev acl
+  libacl1-dev acl systemd
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
   libmodpbase64-dev libssl-dev libicu-dev libutfcpp-dev valgrind

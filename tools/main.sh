@@ -6,6 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+# The machine's data folder as installation makes it (root:users, setgid, the
+# users group's access list), so no account's first run makes it its own.
+if [ "$(id -u)" -eq 0 ]; then
+  systemd-tmpfiles --create packaging/tmpfiles.d/idmint.conf
+fi
 jobs=$(nproc)
 targets=(idmint_cli idmint idmint_host hollin_ui)
 

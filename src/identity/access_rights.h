@@ -9,7 +9,9 @@
 // POSIX: the same on POSIX access lists: the group "users" gets rwx in the
 // access list and, for a folder, in the default list, so what is created
 // below inherits it; earlier entries for that group are replaced, every other
-// entry is kept and the mask is recomputed.
+// entry is kept and the mask is recomputed. The path is reached without
+// following a link another account can have made, and a path that names a
+// link fails: its target's access is never changed.
 //
 // Either way the result is true only when the new list was written; on any
 // failure it is false and the path's access is unchanged.

@@ -13,4 +13,10 @@ const char* temp_folder_base();
 // Base of product_folder, persist_folder and player_media_folder.
 const char* root_folder_base();
 
+// Whether a provider's folder below a fallback base may be used. POSIX: not
+// when it exists and another account owns it or any folder on the way to it,
+// or can rename it away (its folder is writable by others and not sticky),
+// or when a link on the way is not one the safe walk trusts. Windows: always.
+bool fallback_folder_usable(const char* path);
+
 }  // namespace idmint

@@ -9,4 +9,8 @@ const char* root_folder_base() {
   return "c:";
 }
 
+bool fallback_folder_usable(const char*) {
+  return true;
+}
+
 }  // namespace idmint

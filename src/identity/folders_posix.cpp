@@ -1,12 +1,22 @@
 // The shell and file-system services of the shared data folders, on POSIX.
 //
 // The machine-wide application data folder is $IDMINT_DATA_DIR when that is
-// set and not empty, else /var/lib/idmint (the FHS place for a program's
-// state). Like the Windows one it is open to every local account: when the
-// query creates it, it gets the users group's entry of grant_users_access.
+// an absolute path, else /var/lib/idmint (the FHS place for a program's
+// state); a relative setting would make the identity depend on the working
+// folder and is ignored. Installation creates /var/lib/idmint (root:users,
+// setgid, the users group's access list; packaging/tmpfiles.d/idmint.conf).
+// Like the Windows one it is open to every local account: when the query has
+// to create it, it gets the users group's entry of grant_users_access.
+//
+// Every path is reached through safe_paths_posix, so a link that another
+// account planted is never followed. Folders are made with mode 0775, so an
+// inherited users entry of the access list keeps its full rights (the mask
+// follows the mode's group bits).
 #include "identity/access_rights.h"
+#include "identity/safe_paths_posix.h"
 #include "platform/syscalls.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,21 +28,29 @@ namespace idmint::posix {
 namespace {
 
 constexpr const char* default_data_folder = "/var/lib/idmint";
+constexpr mode_t folder_mode = 0775;
 
-bool make_folder_chain(char* path) {
-  for (char* slash = std::strchr(path + 1, '/'); slash != nullptr;
-       slash = std::strchr(slash + 1, '/')) {
-    *slash = '\0';
-    const bool made = ::mkdir(path, 0755) == 0 || errno == EEXIST;
-    *slash = '/';
-    if (!made) return false;
-  }
-  return ::mkdir(path, 0755) == 0 || errno == EEXIST;
+bool is_folder(std::string_view path) {
+  return open_folder(path).get() >= 0;
 }
 
-bool is_folder(const char* path) {
-  struct stat info;
-  return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+// Makes each missing folder of `path` in turn; true when all of it is a
+// folder at the end. A part that exists but is no folder fails.
+bool make_folder_chain(std::string_view path) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string_view part = path.substr(0, end);
+    if (!is_folder(part)) {
+      std::string_view leaf;
+      const unique_fd parent = open_parent(part, leaf);
+      const narrow_string name(leaf.data(), leaf.size());
+      if (parent.get() < 0 ||
+          (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST) ||
+          !is_folder(part)) {
+        return false;
+      }
+    }
+    if (end == std::string_view::npos) return true;
+  }
 }
 
 }  // namespace
@@ -40,7 +58,7 @@ bool is_folder(const char* path) {
 BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
   if (path == nullptr || csidl != CSIDL_COMMON_APPDATA) return FALSE;
   const char* folder = std::getenv("IDMINT_DATA_DIR");
-  if (folder == nullptr || *folder == '\0') folder = default_data_folder;
+  if (folder == nullptr || folder[0] != '/') folder = default_data_folder;
   // "/x/" names the same folder as "/x"; a lone "/" stays as it is.
   std::size_t length = std::strlen(folder);
   while (length > 1 && folder[length - 1] == '/') --length;
@@ -48,17 +66,36 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
   char text[MAX_PATH] = {};
   std::memcpy(text, folder, length);
   if (!is_folder(text)) {
-    if (!create || !make_folder_chain(text)) return FALSE;
+    if (!create) return FALSE;
+    try {
+      if (!make_folder_chain(text)) return FALSE;
+    } catch (const std::bad_alloc&) {
+      return FALSE;
+    }
     grant_users_access(text);
   }
   std::memcpy(path, text, length + 1);
   return TRUE;
 }
 
+// A link reads as an existing entry that is no folder, whatever it names,
+// unless it is one the walk trusts.
 DWORD GetFileAttributesA(LPCSTR path) {
+  if (path == nullptr) return INVALID_FILE_ATTRIBUTES;
+  if (is_folder(path)) return FILE_ATTRIBUTE_DIRECTORY;
+  std::string_view leaf;
+  const unique_fd parent = open_parent(path, leaf);
   struct stat info;
-  if (path == nullptr || ::stat(path, &info) != 0) return INVALID_FILE_ATTRIBUTES;
-  return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  try {
+    const narrow_string name(leaf.data(), leaf.size());
+    if (parent.get() < 0 ||
+        ::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return INVALID_FILE_ATTRIBUTES;
+    }
+  } catch (const std::bad_alloc&) {
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return FILE_ATTRIBUTE_NORMAL;
 }
 
 namespace {
@@ -89,18 +126,30 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (::mkdir(path, 0755) != 0) {
+  std::string_view leaf;
+  const unique_fd parent = open_parent(path, leaf);
+  if (parent.get() < 0) {
     set_last_error(creation_error(errno));
     return FALSE;
   }
-  const auto* descriptor =
-      attributes != nullptr
-          ? static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor)
-          : nullptr;
-  if (descriptor != nullptr && descriptor->Revision == SECURITY_DESCRIPTOR_REVISION &&
-      descriptor->open_to_local_users && !grant_users_access(path)) {
-    ::rmdir(path);
-    set_last_error(ERROR_ACCESS_DENIED);
+  try {
+    const narrow_string name(leaf.data(), leaf.size());
+    if (::mkdirat(parent.get(), name.c_str(), folder_mode) != 0) {
+      set_last_error(creation_error(errno));
+      return FALSE;
+    }
+    const auto* descriptor =
+        attributes != nullptr
+            ? static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor)
+            : nullptr;
+    if (descriptor != nullptr && descriptor->Revision == SECURITY_DESCRIPTOR_REVISION &&
+        descriptor->open_to_local_users && !grant_users_access(path)) {
+      ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
+      set_last_error(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  } catch (const std::bad_alloc&) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   return TRUE;

@@ -1,18 +1,36 @@
 // The Windows profile functions on POSIX, over profile_text.
 //
-// A missing file, section or key gives the default (trailing blanks removed,
+// A missing file, section or key gives the default (trailing spaces removed,
 // "" for none); the count returned is of the characters copied, cut to
-// size - 1 as on Windows. A write never leaves a torn file: the new text goes
-// to a temporary file in the same folder, is flushed to disk and renamed over
-// the old one, so a reader sees the old file or the new one. Writing a value
-// that is already stored changes nothing. Not supported here, and failed
-// (FALSE, or 0 with an empty buffer): the lists of sections or keys (a null
-// section or key) and deletions (a null key or value); names or values that
-// would not read back as written (see profile_storable).
+// size - 1 as on Windows. The file is reached through safe_paths_posix: what
+// is not a regular file of one name (a link, a FIFO, a folder, a hard link)
+// reads as missing and is never read, written through or copied from, and no
+// open blocks. A value ends at a zero byte. Files above 64 MiB read as
+// missing and are not rewritten: no profile file is that large, and reading
+// one would hold the caller for long. The file is read, not mapped: another
+// account that can write it could truncate it under a mapping and kill the
+// reader.
+//
+// A write never leaves a torn file: the new text goes to a file of our own
+// (unnamed where the file system allows, O_EXCL otherwise) with mode 0664, so
+// an inherited access list gives its group entries read and write; it is
+// flushed to disk and renamed over the old name. An unnamed file that has no
+// old one to replace takes the name directly. Temporaries of our naming left
+// by a killed writer ("<name>.XXXXXX", no longer locked by their writer) are
+// removed by the next write. Writing a value that is already stored changes
+// nothing. Not supported here, and failed (FALSE, or 0 with an empty buffer):
+// the lists of sections or keys (a null section or key) and deletions (a null
+// key or value); names or values that would break the file (see
+// profile_storable).
 #include "identity/profile_text.h"
+#include "identity/safe_paths_posix.h"
 #include "platform/syscalls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,44 +43,27 @@
 namespace idmint::posix {
 namespace {
 
-class file_descriptor {
- public:
-  explicit file_descriptor(int fd) : fd_(fd) {}
-  ~file_descriptor() { close(); }
-  file_descriptor(const file_descriptor&) = delete;
-  file_descriptor& operator=(const file_descriptor&) = delete;
-  int get() const { return fd_; }
-  bool close() {
-    const bool closed = fd_ < 0 || ::close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
+constexpr std::size_t largest_file = 64u << 20;
+constexpr mode_t file_mode = 0664;
+constexpr std::size_t suffix_length = 6;  // after "<name>."
+constexpr int name_attempts = 16;
 
- private:
-  int fd_;
-};
-
-// 0 with the whole content, or an errno value (ENOENT: no such file).
-int read_file(const char* path, narrow_string& content, mode_t* mode) {
-  file_descriptor file(::open(path, O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return errno;
-  struct stat info;
-  if (::fstat(file.get(), &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return EISDIR;
-  if (mode != nullptr) *mode = info.st_mode & 07777;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-    if (got == 0) return 0;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    content.append(chunk, static_cast<std::size_t>(got));
-  }
+std::string_view without_trailing_spaces(const char* text) {
+  std::string_view view = text != nullptr ? std::string_view(text) : std::string_view();
+  while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
+  return view;
 }
 
-bool write_all(int fd, const narrow_string& content) {
+// The value is text: it ends at a zero byte, as Wine's functions end it.
+DWORD copy_out(std::string_view text, LPSTR buffer, DWORD size) {
+  text = text.substr(0, text.find('\0'));
+  const std::size_t count = text.size() < size - 1 ? text.size() : size - 1;
+  if (count != 0) std::memcpy(buffer, text.data(), count);
+  buffer[count] = '\0';
+  return static_cast<DWORD>(count);
+}
+
+bool write_all(int fd, std::string_view content) {
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
@@ -75,42 +76,123 @@ bool write_all(int fd, const narrow_string& content) {
   return true;
 }
 
-narrow_string folder_of(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return narrow_string(".");
-  if (slash == path) return narrow_string("/");
-  return narrow_string(path, static_cast<std::size_t>(slash - path));
+// "<leaf>." and six random letters or digits.
+narrow_string temporary_name(std::string_view leaf) {
+  static constexpr char symbols[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char noise[suffix_length] = {};
+  if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+    static unsigned counter = 0;
+    const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
+    for (std::size_t i = 0; i < suffix_length; ++i)
+      noise[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  narrow_string name(leaf.data(), leaf.size());
+  name += '.';
+  for (unsigned char byte : noise) name += symbols[byte % (sizeof symbols - 1)];
+  return name;
 }
 
-bool replace_file_content(const char* path, const narrow_string& content, mode_t mode) {
-  narrow_string temp(path);
-  temp += ".XXXXXX";
-  file_descriptor file(::mkostemp(temp.data(), O_CLOEXEC));
-  if (file.get() < 0) return false;
-  const bool written =
-      ::fchmod(file.get(), mode) == 0 && write_all(file.get(), content) && ::fsync(file.get()) == 0;
-  if (!file.close() || !written || platform::syscalls().replace_file(temp.c_str(), path) != 0) {
-    ::unlink(temp.c_str());
+bool is_temporary_of(std::string_view name, std::string_view leaf) {
+  if (name.size() != leaf.size() + 1 + suffix_length || name.substr(0, leaf.size()) != leaf ||
+      name[leaf.size()] != '.') {
     return false;
   }
-  // The rename itself is made durable too; a folder that cannot be synced
-  // does not undo a replacement that has already happened.
-  file_descriptor folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
+  for (char c : name.substr(leaf.size() + 1)) {
+    const bool symbol = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!symbol) return false;
+  }
   return true;
 }
 
-std::string_view without_trailing_blanks(const char* text) {
-  std::string_view view = text != nullptr ? std::string_view(text) : std::string_view();
-  while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1);
-  return view;
+// A temporary whose writer is gone holds no lock: writers keep theirs from
+// before the file has a name until it has its final one.
+void remove_stale_temporaries(int folder, std::string_view leaf) {
+  DIR* entries = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (entries == nullptr) return;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!is_temporary_of(entry->d_name, leaf)) continue;
+    unique_fd file;
+    std::size_t size = 0;
+    if (open_regular(folder, entry->d_name, file, size) != 0) continue;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat opened, named;
+    if (::fstat(file.get(), &opened) == 0 &&
+        ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+      ::unlinkat(folder, entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
 }
 
-DWORD copy_out(std::string_view text, LPSTR buffer, DWORD size) {
-  const std::size_t count = text.size() < size - 1 ? text.size() : size - 1;
-  if (count != 0) std::memcpy(buffer, text.data(), count);
-  buffer[count] = '\0';
-  return static_cast<DWORD>(count);
+// The new file, locked, not yet named (`name` empty) where O_TMPFILE works.
+unique_fd create_temporary(int folder, std::string_view leaf, bool unnamed, narrow_string& name) {
+  name.clear();
+  unique_fd file(unnamed ? ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, file_mode) : -1);
+  for (int attempt = 0; file.get() < 0 && attempt < name_attempts; ++attempt) {
+    name = temporary_name(leaf);
+    file.reset(::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                        file_mode));
+    if (file.get() < 0 && errno != EEXIST) break;
+  }
+  if (file.get() < 0) name.clear();
+  if (file.get() >= 0) ::flock(file.get(), LOCK_EX);
+  return file;
+}
+
+// Gives the unnamed file `fd` the name `target` in `folder`.
+bool link_unnamed(int fd, int folder, const char* target) {
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, self, folder, target, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Names the written file `leaf`: directly when there is no old entry, else
+// through a temporary name and a rename over the old entry.
+bool put_in_place(int fd, int folder, std::string_view leaf, narrow_string& name) {
+  const narrow_string final_name(leaf.data(), leaf.size());
+  if (name.empty()) {
+    if (link_unnamed(fd, folder, final_name.c_str())) return true;
+    if (errno != EEXIST) return false;
+    for (int attempt = 0; name.empty() && attempt < name_attempts; ++attempt) {
+      name = temporary_name(leaf);
+      if (!link_unnamed(fd, folder, name.c_str())) {
+        if (errno != EEXIST) return false;
+        name.clear();
+      }
+    }
+    if (name.empty()) return false;
+  }
+  if (platform::syscalls().replace_file(folder, name.c_str(), final_name.c_str()) == 0) {
+    return true;
+  }
+  ::unlinkat(folder, name.c_str(), 0);
+  return false;
+}
+
+bool write_and_place(int folder, std::string_view leaf, std::string_view content, bool unnamed) {
+  narrow_string name;
+  unique_fd file = create_temporary(folder, leaf, unnamed, name);
+  if (file.get() < 0) return false;
+  if (!write_all(file.get(), content) || ::fsync(file.get()) != 0) {
+    if (!name.empty()) ::unlinkat(folder, name.c_str(), 0);
+    return false;
+  }
+  return put_in_place(file.get(), folder, leaf, name);
+}
+
+// An unnamed file that cannot be given a name (no /proc, for one) is
+// written again under a name of its own.
+bool replace_content(int folder, std::string_view leaf, std::string_view content) {
+  if (!write_and_place(folder, leaf, content, true) &&
+      !write_and_place(folder, leaf, content, false)) {
+    return false;
+  }
+  // The new name is made durable too; a folder that cannot be synced does
+  // not undo a replacement that has already happened.
+  ::fsync(folder);
+  return true;
 }
 
 }  // namespace
@@ -119,36 +201,44 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, 
                                DWORD size, LPCSTR file) {
   if (buffer == nullptr || size == 0) return 0;
   if (section == nullptr || key == nullptr) return copy_out({}, buffer, size);
-  try {
-    narrow_string content, value;
-    if (file != nullptr && read_file(file, content, nullptr) == 0 &&
-        profile_lookup(content, section, key, value)) {
+  if (file != nullptr) {
+    unique_fd opened;
+    std::size_t file_size = 0;
+    file_content content;
+    std::string_view value;
+    if (open_regular(file, opened, file_size) == 0 &&
+        read_whole(opened.get(), file_size, largest_file, content) == 0 &&
+        profile_lookup(content.text(), section, key, value)) {
       return copy_out(value, buffer, size);
     }
-  } catch (const std::bad_alloc&) {
-    // Read as a missing file.
   }
-  return copy_out(without_trailing_blanks(default_text), buffer, size);
+  return copy_out(without_trailing_spaces(default_text), buffer, size);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file) {
   if (section == nullptr || key == nullptr || text == nullptr || file == nullptr) return FALSE;
   if (!profile_storable(section, key, text)) return FALSE;
   try {
-    narrow_string old;
-    mode_t mode = 0644;
-    const int error = read_file(file, old, &mode);
+    std::string_view leaf;
+    const unique_fd folder = open_parent(file, leaf);
+    if (folder.get() < 0) return FALSE;
+    remove_stale_temporaries(folder.get(), leaf);
+    unique_fd opened;
+    std::size_t file_size = 0;
+    file_content old;
+    const int error = open_regular(folder.get(), leaf, opened, file_size);
     if (error != 0 && error != ENOENT) return FALSE;
-    const narrow_string updated = profile_update(old, section, key, text);
-    if (error == 0 && updated == old) return TRUE;
-    return replace_file_content(file, updated, mode) ? TRUE : FALSE;
+    if (error == 0 && read_whole(opened.get(), file_size, largest_file, old) != 0) return FALSE;
+    const narrow_string updated = profile_update(old.text(), section, key, text);
+    if (error == 0 && std::string_view(updated) == old.text()) return TRUE;
+    return replace_content(folder.get(), leaf, updated) ? TRUE : FALSE;
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
 }
 
-int replace_file(const char* from, const char* to) {
-  return ::rename(from, to) == 0 ? 0 : errno;
+int replace_file(int folder, const char* from, const char* to) {
+  return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
 }
 
 }  // namespace idmint::posix

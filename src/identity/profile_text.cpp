@@ -1,5 +1,7 @@
 #include "identity/profile_text.h"
 
+#include <cstring>
+
 namespace idmint {
 namespace {
 
@@ -7,10 +9,38 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string_view trim(std::string_view text) {
+bool is_value_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v';
+}
+
+bool is_line_end(char c) {
+  return c == '\n' || c == '\r';
+}
+
+std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string_view trim_spaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view trim_value(std::string_view text) {
+  while (!text.empty() && is_value_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_value_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
 }
 
 char lower(char c) {
@@ -27,159 +57,183 @@ bool same_name(std::string_view a, std::string_view b) {
 
 enum class line_kind { other, section, entry };
 
-// One line of the text: its content (no line end) and what it holds.
+// One line of the text: where it lies and what it holds.
 struct line {
   std::size_t begin = 0;  // offset of the content
   std::size_t end = 0;    // offset after the content
   std::size_t next = 0;   // offset after the line end
   line_kind kind = line_kind::other;
   std::string_view name;     // section or key name, trimmed
-  std::string_view value;    // entry value, trimmed
-  std::size_t value_at = 0;  // offset of the trimmed value
+  std::string_view raw;      // entry value, trimmed, quotes kept
+  std::size_t value_at = 0;  // offset of `raw`
 };
+
+std::size_t line_end_at(std::string_view text, std::size_t at) {
+  while (at < text.size() && !is_line_end(text[at])) ++at;
+  return at;
+}
+
+std::size_t after_line_end(std::string_view text, std::size_t end) {
+  if (end >= text.size()) return end;
+  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return end + 2;
+  return end + 1;
+}
+
+// The section name of a header whose "[" is at `open`, ending at `end`.
+std::string_view header_name(std::string_view text, std::size_t open, std::size_t end) {
+  const std::string_view rest = text.substr(open + 1, end - open - 1);
+  return trim_blanks(rest.substr(0, rest.find(']')));
+}
 
 line read_line(std::string_view text, std::size_t at) {
   line result;
   result.begin = at;
-  const std::size_t newline = text.find('\n', at);
-  result.next = newline == std::string_view::npos ? text.size() : newline + 1;
-  result.end = newline == std::string_view::npos ? text.size() : newline;
-  if (result.end > at && text[result.end - 1] == '\r') --result.end;
+  result.end = line_end_at(text, at);
+  result.next = after_line_end(text, result.end);
 
-  const std::string_view content = text.substr(at, result.end - at);
-  const std::string_view body = trim(content);
-  if (body.empty() || body.front() == ';') return result;
-  if (body.front() == '[') {
-    const std::size_t close = body.rfind(']');
-    if (close != std::string_view::npos && close > 0) {
-      result.kind = line_kind::section;
-      result.name = trim(body.substr(1, close - 1));
-    }
+  std::size_t body = at;
+  while (body < result.end && is_blank(text[body])) ++body;
+  if (body == result.end || text[body] == ';') return result;
+  if (text[body] == '[') {
+    result.kind = line_kind::section;
+    result.name = header_name(text, body, result.end);
     return result;
   }
+  const std::string_view content = text.substr(body, result.end - body);
   const std::size_t equals = content.find('=');
   if (equals == std::string_view::npos) return result;
   result.kind = line_kind::entry;
-  result.name = trim(content.substr(0, equals));
-  std::size_t value_at = equals + 1;
-  while (value_at < content.size() && is_blank(content[value_at])) ++value_at;
-  result.value = trim(content.substr(value_at));
-  result.value_at = at + value_at;
+  result.name = trim_blanks(content.substr(0, equals));
+  const std::string_view after = content.substr(equals + 1);
+  result.raw = trim_value(after);
+  result.value_at = body + equals + 1 + static_cast<std::size_t>(result.raw.data() - after.data());
   return result;
 }
 
-// Walks the lines, tracking whether they lie in a section named `section`.
-class line_walker {
- public:
-  line_walker(std::string_view text, std::string_view section) : text_(text), section_(section) {}
+// Whether the "[" at `at` is the first non-blank byte of its line.
+bool starts_line(std::string_view text, std::size_t at) {
+  while (at > 0 && is_blank(text[at - 1])) --at;
+  return at == 0 || is_line_end(text[at - 1]);
+}
 
-  bool next(line& out) {
-    if (at_ >= text_.size()) return false;
-    out = read_line(text_, at_);
-    at_ = out.next;
-    if (out.kind == line_kind::section) {
-      in_section_ = same_name(out.name, section_);
+// The offset of the line after the first header named `section`, or npos.
+// Jumps from "[" to "[", so lines outside the section cost a memchr.
+std::size_t first_section_body(std::string_view text, std::string_view section) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const void* found = std::memchr(text.data() + at, '[', text.size() - at);
+    if (found == nullptr) return std::string_view::npos;
+    const std::size_t open =
+        static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    if (starts_line(text, open)) {
+      const std::size_t end = line_end_at(text, open);
+      if (same_name(header_name(text, open, end), section)) return after_line_end(text, end);
+      at = end;
+    } else {
+      at = open + 1;
     }
-    return true;
   }
-  bool in_section() const { return in_section_; }
+  return std::string_view::npos;
+}
 
- private:
-  std::string_view text_;
-  std::string_view section_;
-  std::size_t at_ = 0;
-  bool in_section_ = false;
-};
-
+// The first entry of `key` in the first section named `section`.
 bool find_entry(std::string_view text, std::string_view section, std::string_view key,
                 line& found) {
-  line_walker walker(text, section);
-  line current;
-  while (walker.next(current)) {
-    if (current.kind == line_kind::entry && walker.in_section() && !current.name.empty() &&
-        same_name(current.name, key)) {
+  if (key.empty()) return false;
+  std::size_t at = first_section_body(text, section);
+  if (at == std::string_view::npos) return false;
+  while (at < text.size()) {
+    const line current = read_line(text, at);
+    if (current.kind == line_kind::section) return false;
+    if (current.kind == line_kind::entry && same_name(current.name, key)) {
       found = current;
       return true;
     }
+    at = current.next;
   }
   return false;
 }
 
-std::string_view line_end_of(std::string_view text) {
-  const std::size_t newline = text.find('\n');
-  return newline != std::string_view::npos && newline > 0 && text[newline - 1] == '\r'
-             ? std::string_view("\r\n")
-             : std::string_view("\n");
+std::string_view first_line_end(std::string_view text) {
+  const std::size_t end = line_end_at(text, 0);
+  if (end == text.size()) return "\n";
+  return text.substr(end, after_line_end(text, end) - end);
 }
 
 bool has_line_break(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// Where an entry added to the first section named `section` goes, and
+// whether a line end must come before it; false when there is no such
+// section.
+bool insertion_point(std::string_view text, std::string_view section, std::size_t& at,
+                     bool& needs_break) {
+  std::size_t next = first_section_body(text, section);
+  if (next == std::string_view::npos) return false;
+  // The header line itself is the last non-blank line so far.
+  at = next;
+  needs_break = next == text.size() && (next == 0 || !is_line_end(text[next - 1]));
+  while (next < text.size()) {
+    const line current = read_line(text, next);
+    if (current.kind == line_kind::section) break;
+    if (!trim_blanks(text.substr(current.begin, current.end - current.begin)).empty()) {
+      at = current.next;
+      needs_break = current.next == current.end;
+    }
+    next = current.next;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool profile_lookup(std::string_view text, std::string_view section, std::string_view key,
-                    narrow_string& value) {
+                    std::string_view& value) {
   line found;
-  if (!find_entry(text, trim(section), trim(key), found)) return false;
-  value.assign(found.value.data(), found.value.size());
+  if (!find_entry(text, trim_spaces(section), trim_blanks(key), found)) return false;
+  value = unquoted(found.raw);
   return true;
 }
 
 bool profile_storable(std::string_view section, std::string_view key, std::string_view value) {
-  section = trim(section);
-  key = trim(key);
+  section = trim_spaces(section);
+  key = trim_blanks(key);
   return !section.empty() && !has_line_break(section) &&
-         section.find(']') == std::string_view::npos && !key.empty() && !has_line_break(key) &&
+         section.find(']') == std::string_view::npos && section.front() != '\t' &&
+         section.back() != '\t' && !key.empty() && !has_line_break(key) &&
          key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';' &&
          !has_line_break(value);
 }
 
 narrow_string profile_update(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view value) {
-  section = trim(section);
-  key = trim(key);
-  value = trim(value);
+  section = trim_spaces(section);
+  key = trim_blanks(key);
   narrow_string result(text.data(), text.size());
 
   line found;
   if (find_entry(text, section, key, found)) {
-    if (found.value == value) return result;
-    result.replace(found.value_at, found.value.size(), value.data(), value.size());
+    if (found.raw != value)
+      result.replace(found.value_at, found.raw.size(), value.data(), value.size());
     return result;
   }
 
-  const std::string_view line_end = line_end_of(text);
+  const std::string_view line_end = first_line_end(text);
   narrow_string entry(key.data(), key.size());
   entry += '=';
   entry.append(value.data(), value.size());
   entry.append(line_end.data(), line_end.size());
 
-  // The entry goes after the section's last line that is not blank.
-  line_walker walker(text, section);
-  line current;
-  bool have_section = false;
   std::size_t insert_at = 0;
-  bool insert_needs_break = false;
-  while (walker.next(current)) {
-    if (current.kind == line_kind::section && walker.in_section() && have_section) break;
-    if (!walker.in_section()) {
-      if (have_section) break;
-      continue;
-    }
-    if (!have_section || !trim(text.substr(current.begin, current.end - current.begin)).empty()) {
-      have_section = true;
-      insert_at = current.next;
-      insert_needs_break = current.next == current.begin || text[current.next - 1] != '\n';
-    }
-  }
-  if (have_section) {
-    if (insert_needs_break) entry.insert(0, line_end.data(), line_end.size());
+  bool needs_break = false;
+  if (insertion_point(text, section, insert_at, needs_break)) {
+    if (needs_break) entry.insert(0, line_end.data(), line_end.size());
     result.insert(insert_at, entry);
     return result;
   }
 
-  if (!text.empty() && text.back() != '\n') result.append(line_end.data(), line_end.size());
+  if (!text.empty() && !is_line_end(text.back())) result.append(line_end.data(), line_end.size());
   result += '[';
   result.append(section.data(), section.size());
   result += ']';

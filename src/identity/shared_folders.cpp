@@ -56,9 +56,9 @@ narrow_string provide_folder(bool create, const char* fallback,
                              std::initializer_list<const char*> names) {
   auto& sys = platform::syscalls();
   path_buffer path;
-  if (!sys.SHGetSpecialFolderPathA(nullptr, path.data(), CSIDL_COMMON_APPDATA, TRUE)) {
-    path.assign(fallback);
-  }
+  const bool shell_answered =
+      sys.SHGetSpecialFolderPathA(nullptr, path.data(), CSIDL_COMMON_APPDATA, TRUE) != FALSE;
+  if (!shell_answered) path.assign(fallback);
   if (!path.terminated()) return {};
   // Only a base this call made itself is opened to the users group; the
   // folders below get their access by inheritance.
@@ -70,6 +70,9 @@ narrow_string provide_folder(bool create, const char* fallback,
     if (!path.append_name(name)) return {};
     if (create && !exists(path.c_str())) sys.CreateDirectoryA(path.c_str(), nullptr);
   }
+  // A fallback base is shared with every account; a folder there that
+  // another one holds is treated like one that does not fit.
+  if (!shell_answered && !fallback_folder_usable(path.c_str())) return {};
   if (!path.append_separator()) return {};
   return narrow_string(path.c_str());
 }

@@ -9,6 +9,9 @@
 // reported: the path comes back all the same and a later file operation in it
 // fails.
 //
+// A folder below a fallback base that another account holds is not used
+// (see fallback_folder_usable): the result is then empty, as below.
+//
 // Paths are built in a buffer of MAX_PATH characters. A path that would not
 // fit (with its terminating zero) is never cut: the provider stops, creates
 // nothing more and returns an empty string, which callers take as "no

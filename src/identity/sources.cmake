@@ -14,6 +14,6 @@ list(APPEND IDMINT_CORE_SOURCES ${dir}/shared_folders.cpp ${dir}/access_rights.c
 idmint_platform_sources(IDMINT_CORE_SOURCES ${dir} folder_bases access_rights)
 if(NOT WIN32)
   list(APPEND IDMINT_CORE_SOURCES ${dir}/folders_posix.cpp ${dir}/access_lists_posix.cpp
-       ${dir}/profile_posix.cpp)
+       ${dir}/profile_posix.cpp ${dir}/safe_paths_posix.cpp)
   list(APPEND IDMINT_CORE_LIBS acl)
 endif()

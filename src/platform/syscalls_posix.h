@@ -57,8 +57,9 @@ struct syscall_table {
   int (*lookup_group)(const char* name, gid_t* gid);
   int (*read_access_lists)(const char* path, void** access, void** inherited);
   int (*write_access_lists)(const char* path, void* access, void* inherited);
-  // Profile files: the final step of a replacement, rename(2) by default.
-  int (*replace_file)(const char* from, const char* to);
+  // Profile files: the final step of a replacement, a rename of `from` over
+  // `to`, both in `folder` (renameat). 0 or an errno value.
+  int (*replace_file)(int folder, const char* from, const char* to);
 
   // Critical sections.
   void (*InitializeCriticalSection)(LPCRITICAL_SECTION section);
@@ -172,7 +173,7 @@ int rand();
 int lookup_group(const char* name, gid_t* gid);
 int read_access_lists(const char* path, void** access, void** inherited);
 int write_access_lists(const char* path, void* access, void* inherited);
-int replace_file(const char* from, const char* to);
+int replace_file(int folder, const char* from, const char* to);
 void InitializeCriticalSection(LPCRITICAL_SECTION section);
 void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);

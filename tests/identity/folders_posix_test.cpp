@@ -58,7 +58,11 @@ TEST(ShellFolderPosix, DataFolderComesFromTheEnvironmentAndIsMadeOpenWhenAsked) 
     std::string answer;
   };
   const std::string made = root.text() + "/a/b";
+  const std::string file = root.text() + "/file";
+  std::ofstream(file) << "x";
   const row rows[] = {
+      {"a file is no folder", file, TRUE, true, FALSE, ""},
+      {"a file on the way is no folder", file + "/d", TRUE, false, FALSE, ""},
       {"missing, create", made, TRUE, false, TRUE, made},
       {"trailing separators dropped", made + "//", TRUE, true, TRUE, made},
       {"missing, no create", root.text() + "/c", FALSE, false, FALSE, ""},
@@ -84,6 +88,20 @@ TEST(ShellFolderPosix, DataFolderComesFromTheEnvironmentAndIsMadeOpenWhenAsked) 
   EXPECT_FALSE(std::filesystem::exists(root.text() + "/c"));
 }
 
+TEST(ShellFolderPosix, ARelativeSettingIsIgnored) {
+  test::temp_folder root;
+  std::filesystem::create_directory(root.path() / "relative");
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(root.path());
+  data_dir_override dir("relative");
+  char buffer[MAX_PATH] = {};
+  const BOOL found =
+      platform::syscalls().SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_COMMON_APPDATA, FALSE);
+  std::filesystem::current_path(was);
+  EXPECT_EQ(found, std::filesystem::is_directory("/var/lib/idmint") ? TRUE : FALSE);
+  if (found) EXPECT_STREQ(buffer, "/var/lib/idmint");
+}
+
 TEST(ShellFolderPosix, OnlyTheCommonDataFolderIsKnown) {
   char buffer[MAX_PATH] = {};
   EXPECT_FALSE(platform::syscalls().SHGetSpecialFolderPathA(nullptr, buffer, 0x001a, FALSE));
@@ -101,6 +119,7 @@ TEST(FileAttributesPosix, FolderFileOrNothing) {
       {root.text(), FILE_ATTRIBUTE_DIRECTORY},
       {file, FILE_ATTRIBUTE_NORMAL},
       {root.text() + "/missing", INVALID_FILE_ATTRIBUTES},
+      {"", INVALID_FILE_ATTRIBUTES},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(platform::syscalls().GetFileAttributesA(r.path.c_str()), r.attributes) << r.path;

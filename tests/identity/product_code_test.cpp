@@ -91,17 +91,28 @@ TEST_F(ProductCode, FirstCallGeneratesAndStoresTheCodeLaterCallsOnlyReadIt) {
 
 TEST_F(ProductCode, StoredValuesAreReturnedOrReplacedAsTheyRead) {
   struct row {
-    const char* content;
+    std::string content;
     const char* expected;  // nullptr: a newly generated code
   };
+  const std::string sixteen(16, 'Q');
+  // The read buffer holds 2047 characters and its terminating zero.
+  const std::string longest(2047, 'L');
   const row rows[] = {
-      {"[setupparams]\nproductid=KLM\n", nullptr},  {"[setupparams]\nother=1\n", nullptr},
-      {"[othersection]\nproductid=Q7X\n", nullptr}, {"[setupparams]\nproductid=\n", "KLM"},
-      {"[setupparams]\nproductid=klm\n", "klm"},    {"[setupparams]\nproductid=AB12\n", "AB12"},
+      {"[setupparams]\nproductid=KLM\n", nullptr},
+      {"[setupparams]\nother=1\n", nullptr},
+      {"[othersection]\nproductid=Q7X\n", nullptr},
+      {"[setupparams]\nproductid=\n", "KLM"},
+      {"[setupparams]\nproductid=\"\"\n", "KLM"},
+      {"[setupparams]\nproductid=klm\n", "klm"},
+      {"[setupparams]\nproductid=AB12\n", "AB12"},
       {"[setupparams]\nproductid=Q7X\n", "Q7X"},
+      {"[setupparams]\nproductid=\"K3X\"\n", "K3X"},
+      {"[setupparams]\nproductid=" + sixteen + "\n", sixteen.c_str()},
+      {"[setupparams]\nproductid=" + longest + "\n", longest.c_str()},
+      {"[setupparams]\nproductid=" + longest + "XYZ\n", longest.c_str()},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.content);
+    SCOPED_TRACE(r.content.substr(0, 40));
     store(r.content);
     seam_state::writes = 0;
     const std::string first = plain(read_product_code());
@@ -128,7 +139,10 @@ TEST_F(ProductCode, FailedWriteGivesThePlaceholderAndIsTriedAgainEachTime) {
 }
 
 TEST_F(ProductCode, PersistFolderThatDoesNotFitGivesThePlaceholderWithoutFileAccess) {
-  seam_state::data_folder = std::string(MAX_PATH - 5, 'd');
+  // Inside the test's own folder, so a base the provider makes goes with it.
+  std::string base = data.text() + platform::path_separator;
+  base.append(MAX_PATH - 5 - base.size(), 'd');
+  seam_state::data_folder = base;
   EXPECT_EQ(plain(read_product_code()), "KLM");
   EXPECT_EQ(seam_state::writes, 0);
 }

@@ -2,6 +2,7 @@
 // real ones on Windows, the module's own on POSIX, through the same cases.
 #include "identity/file_bytes.h"
 #include "identity/temp_folder.h"
+#include "identity/wine_check.h"
 #include "platform/syscalls.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ struct read_row {
   DWORD size;
   const char* expected;
   DWORD count;
+  // Where Wine's profile functions read otherwise than Windows': their answer.
+  const char* wine = nullptr;
 };
 
 const read_row read_rows[] = {
@@ -42,6 +45,24 @@ const read_row read_rows[] = {
     {"default loses trailing blanks", nullptr, "s", "k", "KLM  ", 16, "KLM", 3},
     {"first of two keys", "[s]\nk=one\nk=two\n", "s", "k", "KLM", 16, "one", 3},
     {"key of a later section", "[s]\nk=one\n[t]\nk=two\n", "t", "k", "KLM", 16, "two", 3},
+    {"double quotes removed", "[setupparams]\nproductid=\"K3X\"\n", "setupparams", "productid",
+     "KLM", 2048, "K3X", 3},
+    {"single quotes removed after the blanks", "[s]\nk=  'K3X'  \n", "s", "k", "KLM", 16, "K3X", 3},
+    {"quotes that do not match stay", "[s]\nk=\"K3X'\n", "s", "k", "KLM", 16, "\"K3X'", 5},
+    {"empty quotes", "[s]\nk=\"\"\n", "s", "k", "KLM", 16, "", 0},
+    {"quoted value cut to size - 1", "[s]\nk=\"abcdef\"\n", "s", "k", "KLM", 4, "abc", 3},
+    {"lone CR ends a line", "[s]\rk=1\rj=2\r", "s", "j", "KLM", 16, "2", 1},
+    {"vertical tabs around a value", "[s]\nk=\v v \v\n", "s", "k", "KLM", 16, "v", 1},
+    {"only the first section of a name", "[s]\nx=1\n[t]\n[s]\nk=2\n", "s", "k", "KLM", 16, "KLM",
+     3},
+    {"an empty header ends the section", "[s]\nk=1\n[]\nj=2\n", "s", "j", "KLM", 16, "KLM", 3},
+    {"a bracket inside a line is no header", "[s]\nv=[x]\nk=1\n", "s", "k", "KLM", 16, "1", 1},
+    {"section name ends at its first ]", "[s]x]\nk=1\n", "s", "k", "KLM", 16, "1", 1, "KLM"},
+    {"header without ] names a section", "[t]\nk=0\n[s\nk=1\n", "s", "k", "KLM", 16, "1", 1, "KLM"},
+    {"tab in the section argument stays", "[s]\nk=1\n", "\ts", "k", "KLM", 16, "KLM", 3, "1"},
+    {"spaces around the section argument go", "[s]\nk=1\n", " s ", "k", "KLM", 16, "1", 1},
+    {"default keeps a trailing tab", nullptr, "s", "k", "KLM\t", 16, "KLM\t", 4},
+    {"default keeps leading spaces", nullptr, "s", "k", "  KLM", 16, "  KLM", 5},
 };
 
 TEST(ProfileFunctions, ReadCopiesAndCountsTheValueOrTheDefault) {
@@ -54,10 +75,28 @@ TEST(ProfileFunctions, ReadCopiesAndCountsTheValueOrTheDefault) {
     std::memset(buffer, '#', sizeof buffer);
     const DWORD count = platform::syscalls().GetPrivateProfileStringA(
         r.section, r.key, r.default_text, buffer, r.size, file.c_str());
-    EXPECT_EQ(count, r.count);
-    EXPECT_STREQ(buffer, r.expected);
+    const bool wine = r.wine != nullptr && test::runs_under_wine();
+    const char* expected = wine ? r.wine : r.expected;
+    EXPECT_EQ(count, wine ? std::strlen(r.wine) : r.count);
+    EXPECT_STREQ(buffer, expected);
     EXPECT_EQ(buffer[r.size], '#') << "wrote past the buffer";
   }
+}
+
+TEST(ProfileFunctions, AZeroByteEndsTheValue) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  test::write_bytes(file, std::string("[s]\nk=a\0b\nj=2\n", 14));
+  char buffer[16];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(platform::syscalls().GetPrivateProfileStringA("s", "k", "", buffer, sizeof buffer,
+                                                          file.c_str()),
+            1u);
+  EXPECT_STREQ(buffer, "a");
+  EXPECT_EQ(platform::syscalls().GetPrivateProfileStringA("s", "j", "", buffer, sizeof buffer,
+                                                          file.c_str()),
+            1u);
+  EXPECT_STREQ(buffer, "2");
 }
 
 std::string read_value(const std::string& file, const char* section, const char* key) {

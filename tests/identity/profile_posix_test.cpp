@@ -4,8 +4,13 @@
 #include "platform/syscalls.h"
 #include "support/syscall_override.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -29,7 +34,13 @@ ino_t inode_of(const std::string& path) {
   return info.st_ino;
 }
 
-int failing_rename(const char*, const char*) {
+int failing_rename(int, const char*, const char*) {
+  return EIO;
+}
+
+// The writer killed at the last step, with its temporary file complete.
+int killed_at_rename(int, const char*, const char*) {
+  ::raise(SIGKILL);
   return EIO;
 }
 
@@ -83,6 +94,114 @@ TEST(ProfileWriter, NewFileIsReadableByEveryone) {
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(ProfileWriter, AWriterKilledBeforeTheRenameLeavesTheOldFileAndNoLastingTemporary) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  test::write_bytes(file, "[s]\nk=old\n");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    platform::syscalls().replace_file = killed_at_rename;
+    platform::syscalls().WritePrivateProfileStringA("s", "k", "new", file.c_str());
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(test::file_bytes(file), "[s]\nk=old\n");
+  ASSERT_EQ(names_in(folder.path()).size(), 2u) << "the killed writer's temporary";
+
+  ASSERT_TRUE(platform::syscalls().WritePrivateProfileStringA("s", "j", "2", file.c_str()));
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"test.ini"});
+  EXPECT_EQ(test::file_bytes(file), "[s]\nk=old\nj=2\n");
+}
+
+TEST(ProfileWriter, ATemporaryStillLockedByItsWriterIsLeftAlone) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  const std::string live = file + ".Ab3dE9";
+  const std::string other = file + ".notours";
+  test::write_bytes(live, "[s]\nk=1\n");
+  test::write_bytes(other, "x");
+  const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_TRUE(platform::syscalls().WritePrivateProfileStringA("s", "k", "v", file.c_str()));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  ::close(held);
+  ASSERT_TRUE(platform::syscalls().WritePrivateProfileStringA("s", "k", "w", file.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(other)) << "not of our naming";
+}
+
+TEST(ProfileWriter, ALastLineEndingInALoneCrKeepsItsValue) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  test::write_bytes(file, "[setupparams]\nother=1\r");
+  ASSERT_TRUE(platform::syscalls().WritePrivateProfileStringA("setupparams", "productid", "Q7X",
+                                                              file.c_str()));
+  char buffer[64] = {};
+  EXPECT_EQ(platform::syscalls().GetPrivateProfileStringA("setupparams", "other", "", buffer,
+                                                          sizeof buffer, file.c_str()),
+            1u);
+  EXPECT_STREQ(buffer, "1");
+  EXPECT_EQ(test::file_bytes(file), "[setupparams]\nother=1\rproductid=Q7X\n");
+}
+
+TEST(ProfileWriter, ValuesAreStoredAsGiven) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  ASSERT_TRUE(
+      platform::syscalls().WritePrivateProfileStringA(" s ", " k ", " \"v\" ", file.c_str()));
+  EXPECT_EQ(test::file_bytes(file), "[s]\nk= \"v\" \n");
+}
+
+TEST(ProfileReader, AFileAboveSixtyFourMebibytesReadsAsMissingAndIsNotRewritten) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  test::write_bytes(file, "[s]\nk=found\n");
+  // Sparse: the size counts, not the blocks.
+  std::filesystem::resize_file(file, (64u << 20) + 1);
+  char buffer[16] = {};
+  platform::syscalls().GetPrivateProfileStringA("s", "k", "none", buffer, sizeof buffer,
+                                                file.c_str());
+  EXPECT_STREQ(buffer, "none");
+  EXPECT_FALSE(platform::syscalls().WritePrivateProfileStringA("s", "k", "v", file.c_str()));
+  EXPECT_EQ(std::filesystem::file_size(file), (64u << 20) + 1);
+}
+
+TEST(ProfileReader, WhatIsNoRegularFileOfOneNameReadsAsMissing) {
+  test::temp_folder folder;
+  const std::string real = (folder.path() / "real.ini").string();
+  test::write_bytes(real, "[s]\nk=found\n");
+  const std::string link = (folder.path() / "link.ini").string();
+  std::filesystem::create_symlink(real, link);
+  const std::string fifo = (folder.path() / "fifo.ini").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const std::string second_name = (folder.path() / "second.ini").string();
+  test::write_bytes(second_name, "[s]\nk=found\n");
+  std::filesystem::create_hard_link(second_name, folder.path() / "third.ini");
+  const std::string through_link = (folder.path() / "dir").string();
+  std::filesystem::create_directory(through_link);
+  test::write_bytes(through_link + "/in.ini", "[s]\nk=found\n");
+  // The test's folder belongs to root and only root writes it: a link there
+  // is one the walk trusts, but never as the file itself.
+  std::filesystem::create_directory_symlink(through_link, folder.path() / "dirlink");
+  struct row {
+    std::string path;
+    const char* value;
+  };
+  const row rows[] = {
+      {real, "found"},         {link, "none"},
+      {fifo, "none"},          {second_name, "none"},
+      {folder.text(), "none"}, {(folder.path() / "dirlink" / "in.ini").string(), "found"},
+  };
+  for (const auto& r : rows) {
+    char buffer[64] = {};
+    platform::syscalls().GetPrivateProfileStringA("s", "k", "none", buffer, sizeof buffer,
+                                                  r.path.c_str());
+    EXPECT_STREQ(buffer, r.value) << r.path;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace idmint {
 namespace {
@@ -36,11 +37,20 @@ TEST(ProfileText, UpdateChangesOnlyWhatItMustByteForByte) {
        "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
       {"entry before any section is no entry", "k=1\n[s]\n", "s", "k", "2", "k=1\n[s]\nk=2\n"},
       {"comment is no entry", "[s]\n;k=1\n", "s", "k", "2", "[s]\n;k=1\nk=2\n"},
-      {"first of two sections of the name", "[s]\nx=1\n[t]\n[S]\nk=1\n", "s", "k", "2",
-       "[s]\nx=1\n[t]\n[S]\nk=2\n"},
-      {"names and value trimmed", "", " s ", " k ", " v ", "[s]\nk=v\n"},
-      {"lines of no form kept", "garbage\n[s\n[s]\nnoequals\n", "s", "k", "v",
-       "garbage\n[s\n[s]\nnoequals\nk=v\n"},
+      {"only the first section of the name", "[s]\nx=1\n[t]\n[S]\nk=1\n", "s", "k", "2",
+       "[s]\nx=1\nk=2\n[t]\n[S]\nk=1\n"},
+      {"names trimmed, value stored as given", "", " s ", " k ", " v ", "[s]\nk= v \n"},
+      {"quoted value stored as given", "", "s", "k", "\"v\"", "[s]\nk=\"v\"\n"},
+      {"quoted value replaced whole", "[s]\nk = \"old\" \n", "s", "k", "new", "[s]\nk = new \n"},
+      {"lines of no form kept", "garbage\n[s]\nnoequals\n", "s", "k", "v",
+       "garbage\n[s]\nnoequals\nk=v\n"},
+      {"last line ending in a lone CR", "[a]\nx=1\r", "a", "k", "v", "[a]\nx=1\rk=v\n"},
+      {"lone CR lines", "[a]\rx=1\r", "a", "k", "v", "[a]\rx=1\rk=v\r"},
+      {"new section after a lone CR", "[a]\nx=1\r", "b", "k", "v", "[a]\nx=1\r[b]\nk=v\n"},
+      {"header without ] names a section", "[s\nx=1\n", "s", "k", "v", "[s\nx=1\nk=v\n"},
+      {"section name ends at the first ]", "[s]x]\nx=1\n", "s", "k", "v", "[s]x]\nx=1\nk=v\n"},
+      {"an empty header ends the section", "[s]\nx=1\n[]\ny=2\n", "s", "k", "v",
+       "[s]\nx=1\nk=v\n[]\ny=2\n"},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(plain(profile_update(r.before, r.section, r.key, r.value)), r.after) << r.name;
@@ -63,18 +73,37 @@ TEST(ProfileText, LookupFindsTheFirstEntryOfTheNamedSection) {
       {"[ S ]\n\tK\t=\t v w \t\n", "s", "k", "v w"},
       {"[s]\r\nk=1\r\n", "s", "k", "1"},
       {"[s]\nk=1\nk=2\n", "s", "k", "1"},
-      {"[s]\nx=1\n[s]\nk=2\n", "s", "k", "2"},
+      {"[s]\nx=1\n[s]\nk=2\n", "s", "k", nullptr},
       {"[s]\n;k=1\n", "s", "k", nullptr},
       {"[s]\nk=a=b\n", "s", "k", "a=b"},
       {"[s]\n=1\n", "s", "", nullptr},
+      {"[s]\nk=\"K3X\"\n", "s", "k", "K3X"},
+      {"[s]\nk= 'K3X' \n", "s", "k", "K3X"},
+      {"[s]\nk=\" a \"\n", "s", "k", " a "},
+      {"[s]\nk=\"\"\n", "s", "k", ""},
+      {"[s]\nk=\"\n", "s", "k", "\""},
+      {"[s]\nk=\"K3X'\n", "s", "k", "\"K3X'"},
+      {"[s]\nk=\"a\"b\"\n", "s", "k", "a\"b"},
+      {"[s]\rk=1\rj=2\r", "s", "j", "2"},
+      {"[s]\nk=1\rj=2\r\n", "s", "k", "1"},
+      {"[s]x]\nk=1\n", "s", "k", "1"},
+      {"[s]x]\nk=1\n", "s]x", "k", nullptr},
+      {"[s\nk=1\n", "s", "k", "1"},
+      {"[s]\nk=1\n[\nj=2\n", "s", "j", nullptr},
+      {"[s]\nk=\v v \v\n", "s", "k", "v"},
+      {"[s]\nk=1\n", "\ts", "k", nullptr},
+      {"[s]\nk=1\n", " s ", "\tk ", "1"},
+      {"[s]\nv=[x]\n  [t]\nk=1\n", "s", "v", "[x]"},
+      {"[s]\nv=[x]\n  [t]\nk=1\n", "s", "k", nullptr},
+      {"x=[s]\n[t]\n[s]\nk=1\n", "s", "k", "1"},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.text);
-    narrow_string value("unchanged");
+    SCOPED_TRACE(testing::PrintToString(std::string(r.text)) + " " + r.section + "/" + r.key);
+    std::string_view value("unchanged");
     const bool found = profile_lookup(r.text, r.section, r.key, value);
     EXPECT_EQ(found, r.value != nullptr);
     if (r.value != nullptr) {
-      EXPECT_EQ(plain(value), r.value);
+      EXPECT_EQ(value, r.value);
     }
   }
 }
@@ -99,6 +128,9 @@ TEST(ProfileText, OnlyNamesAndValuesThatReadBackAreStorable) {
       {"s", ";k", "v", false},
       {"s", "k\r", "v", false},
       {"s", "k", "v\nw", false},
+      {"\ts", "k", "v", false},
+      {"s\t", "k", "v", false},
+      {" s ", " k\t", " \"v\" ", true},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(profile_storable(r.section, r.key, r.value), r.storable)

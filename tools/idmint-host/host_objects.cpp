@@ -20,8 +20,8 @@ std::string service_key(REFIID iid) {
 HRESULT settings_reader::get_int(const tagSTRING_ITEM& section, const tagSTRING_ITEM& key,
                                  LONG* value) const {
   if (value == nullptr) return E_POINTER;
-  const std::string* text = file_.find(text_of(section), text_of(key));
-  if (text == nullptr || text->empty()) return E_INVALIDARG;
+  const std::optional<std::string> text = file_.find(text_of(section), text_of(key));
+  if (!text || text->empty()) return E_INVALIDARG;
   errno = 0;
   char* end = nullptr;
   const long long number = std::strtoll(text->c_str(), &end, 0);
@@ -36,8 +36,8 @@ HRESULT settings_reader::get_int(const tagSTRING_ITEM& section, const tagSTRING_
 HRESULT settings_reader::get_string(const tagSTRING_ITEM& section, const tagSTRING_ITEM& key,
                                     IStringSetter* receiver) const {
   if (receiver == nullptr) return E_POINTER;
-  const std::string* text = file_.find(text_of(section), text_of(key));
-  if (text == nullptr) return E_INVALIDARG;
+  const std::optional<std::string> text = file_.find(text_of(section), text_of(key));
+  if (!text) return E_INVALIDARG;
   receiver->SetString(static_cast<ULONG>(text->size()), text->c_str());
   return S_OK;
 }

@@ -1,31 +1,32 @@
-// The host's settings as a small INI-like text file:
+// The host's settings as a profile (INI) file, read with the module's own
+// profile text engine, so the simulator reads a settings file exactly as the
+// module reads its own:
 //
 //   [env]
 //   product_release_id = 200
 //   [filter_peerid]
 //   ...
 //
-// Blank lines and lines starting with ';' or '#' are ignored; names and
-// values are trimmed. A later key of the same name replaces an earlier one.
+// Names match without regard to case, the first section of a name and its
+// first entry of a key count, and lines of no form are ignored (see
+// identity/profile_text.h).
 #pragma once
 
-#include <map>
+#include <optional>
 #include <string>
 
 namespace idmint::host_sim {
 
 class settings_file {
  public:
-  // False with a message naming the file and line on a malformed line or
-  // an unreadable file.
+  // False with a message naming the file when it cannot be read.
   bool load(const std::string& path, std::string* error);
-  bool parse(const std::string& text, std::string* error);
 
-  // Null when the section or key is missing.
-  const std::string* find(const std::string& section, const std::string& key) const;
+  // Nothing when the section or key is missing.
+  std::optional<std::string> find(const std::string& section, const std::string& key) const;
 
  private:
-  std::map<std::string, std::map<std::string, std::string>> sections_;
+  std::string text_;
 };
 
 }  // namespace idmint::host_sim
