@@ -64,10 +64,11 @@ for release_args in (["--release=200"], ["--release", "200"]):
     check("adapters agree",
           [(a["address"], a["verdict"]) for a in report["adapters"]] == [tuple(x) for x in listed])
 
-# Nothing can be stored: the data folder is a file.
-blocked = os.path.join(scratch, "blocked")
-shutil.rmtree(blocked, ignore_errors=True)
-open(blocked, "w").close()
+# Nothing can be stored: the Persist folder's place holds a file. (A data
+# folder that is itself a file is no folder at all, and the shared fallback
+# folder stands in for it.)
+blocked = fresh("blocked")
+open(os.path.join(blocked, "Persist"), "w").close()
 for args in ([], ["--json"]):
     r = run(blocked, *args)
     check("default code: status 3 " + str(args), r.returncode == 3)
