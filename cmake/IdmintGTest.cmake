@@ -23,3 +23,17 @@ function(idmint_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# idmint_host_simulator_test(<name> <settings file> <pass regex>) runs the host
+# simulator on the built module with a settings file; natively the module's
+# data folder is one of the test's own.
+function(idmint_host_simulator_test name settings pass)
+  add_test(NAME ${name} COMMAND idmint_host --settings ${settings} $<TARGET_FILE:idmint>)
+  set_tests_properties(${name} PROPERTIES
+    FAIL_REGULAR_EXPRESSION "idmint-host:"
+    PASS_REGULAR_EXPRESSION "${pass}")
+  if(NOT WIN32)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "IDMINT_DATA_DIR=${CMAKE_BINARY_DIR}/${name}-data")
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/${name}-data)
+  endif()
+endfunction()
