@@ -9,7 +9,8 @@ bash tools/install-deps.sh
 # The machine's data folder as installation makes it (root:users, setgid, the
 # users group's access list), so no account's first run makes it its own.
 if [ "$(id -u)" -eq 0 ]; then
-  systemd-tmpfiles --create packaging/tmpfiles.d/idmint.conf
+  # An absolute path: a bare name is looked up among the system's tmpfiles.d folders.
+  systemd-tmpfiles --create "$PWD/packaging/tmpfiles.d/idmint.conf"
 fi
 jobs=$(nproc)
 targets=(idmint_cli idmint idmint_host hollin_ui)

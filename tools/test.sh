@@ -22,6 +22,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 bash tests/packaging/staged_install.sh build/release
 bash tests/packaging/deb_package.sh build/release
+cmake --preset windows-release >/dev/null
+cmake --build --preset windows-release -j "$jobs"
+bash tests/packaging/windows_release.sh build/windows-release
 
 if [ "${IDMINT_SKIP_BENCH:-0}" != 1 ]; then
   cmake --preset bench >/dev/null

@@ -220,15 +220,17 @@ narrow_string profile_update(std::string_view text, std::string_view section, st
   }
 
   const std::string_view line_end = first_line_end(text);
-  narrow_string entry(key.data(), key.size());
+  std::size_t insert_at = 0;
+  bool needs_break = false;
+  const bool in_section = insertion_point(text, section, insert_at, needs_break);
+
+  narrow_string entry;
+  if (in_section && needs_break) entry.append(line_end.data(), line_end.size());
+  entry.append(key.data(), key.size());
   entry += '=';
   entry.append(value.data(), value.size());
   entry.append(line_end.data(), line_end.size());
-
-  std::size_t insert_at = 0;
-  bool needs_break = false;
-  if (insertion_point(text, section, insert_at, needs_break)) {
-    if (needs_break) entry.insert(0, line_end.data(), line_end.size());
+  if (in_section) {
     result.insert(insert_at, entry);
     return result;
   }
