@@ -207,10 +207,15 @@ int open_regular(const char* path, unique_fd& file, std::size_t& size) {
   return open_regular(folder.get(), leaf, file, size);
 }
 
-bool file_content::allocate(std::size_t size) {
-  module_free(data_);
+void file_content::release() {
+  if (data_ != inline_) module_free(data_);
+  data_ = nullptr;
   size_ = 0;
-  data_ = static_cast<char*>(module_alloc(size == 0 ? 1 : size));
+}
+
+bool file_content::allocate(std::size_t size) {
+  release();
+  data_ = size <= inline_size ? inline_ : static_cast<char*>(module_alloc(size));
   return data_ != nullptr;
 }
 

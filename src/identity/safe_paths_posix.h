@@ -62,12 +62,14 @@ int open_regular(int folder, std::string_view leaf, unique_fd& file, std::size_t
 // kernel can refuse every link on the way itself, in one call.
 int open_regular(const char* path, unique_fd& file, std::size_t& size);
 
-// Bytes of a file, in one block of the module's allocator, not initialised
-// before the read fills them.
+// Bytes of a file, not initialised before the read fills them. A file as
+// small as a product code's INI file stays inside the object, so reading it
+// cannot run out of storage: a failed read would count as a missing code and
+// the caller would store a new one over it.
 class file_content {
  public:
   file_content() = default;
-  ~file_content() { module_free(data_); }
+  ~file_content() { release(); }
   file_content(const file_content&) = delete;
   file_content& operator=(const file_content&) = delete;
 
@@ -77,7 +79,12 @@ class file_content {
   void set_size(std::size_t size) { size_ = size; }
   char* data() { return data_; }
 
+  static constexpr std::size_t inline_size = 4096;
+
  private:
+  void release();
+
+  char inline_[inline_size];
   char* data_ = nullptr;
   std::size_t size_ = 0;
 };

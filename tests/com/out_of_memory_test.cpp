@@ -143,7 +143,9 @@ HRESULT first_request(std::string& peer_id) {
 // generator's composition included: the request succeeds or answers
 // E_OUTOFMEMORY, no block outlives the module, and the next process serves.
 // A source that fails for lack of storage falls back as any failing source
-// does, so only the release character is the same whatever fails.
+// does, so the identity bytes may differ; the stored product code never
+// changes (the default stands in at most), and the release character is the
+// same whatever fails.
 TEST(out_of_memory_sweep_test, query_object_first_request) {
   std::string expected;
   const std::uint64_t start = allocations_so_far();
@@ -160,15 +162,19 @@ TEST(out_of_memory_sweep_test, query_object_first_request) {
       hr = first_request(peer_id);
     }
     EXPECT_EQ(outstanding_blocks(), before) << "a block outlived the module";
+    const std::string stored_code = expected.substr(12, 3);
     if (hr == S_OK) {
       ASSERT_TRUE(is_peer_id(peer_id)) << peer_id;
       EXPECT_EQ(peer_id.back(), 'A') << peer_id;
+      const std::string code = peer_id.substr(12, 3);
+      EXPECT_TRUE(code == stored_code || code == "KLM") << peer_id;
     } else {
       EXPECT_EQ(hr, design::e_outofmemory);
     }
     std::string again;
     ASSERT_EQ(first_request(again), S_OK);
     EXPECT_TRUE(is_peer_id(again)) << again;
+    EXPECT_EQ(again.substr(12, 3), stored_code) << "the stored code was replaced";
   }
 }
 

@@ -2,11 +2,15 @@
 #include "identity/product_code.h"
 #include "identity/temp_folder.h"
 #include "platform/syscalls.h"
+#include "support/allocation_failure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -234,6 +238,30 @@ TEST_F(ProductCode, APlaceholderDrawIsDrawnAgain) {
   EXPECT_EQ(fake_runtime::seeds, (std::vector<unsigned>{7, 7}));
   EXPECT_EQ(seam_state::written, std::vector<std::string>{"100"});
   EXPECT_EQ(stored_code(), "100");
+}
+
+// Storage running out at any one step may cost this call its code, never the
+// stored one: a read that fails must not pass for a missing code.
+TEST_F(ProductCode, RunningOutOfStorageNeverReplacesTheStoredCode) {
+  store("[setupparams]\r\nproductid=HZS\r\n");
+  const std::string before = test::file_bytes(ini());
+  for (std::uint32_t step = 0; step < 64; ++step) {
+    char code[4] = "-";
+    {
+      test::allocation_failure failing(step);
+      try {
+        const narrow_string read = read_product_code();
+        std::memcpy(code, read.c_str(), std::min<std::size_t>(read.size() + 1, sizeof code));
+        code[3] = '\0';
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    EXPECT_TRUE(std::strcmp(code, "HZS") == 0 || std::strcmp(code, "KLM") == 0 ||
+                std::strcmp(code, "-") == 0)
+        << "step " << step << ": " << code;
+    EXPECT_EQ(seam_state::writes, 0) << "step " << step;
+    EXPECT_EQ(test::file_bytes(ini()), before) << "step " << step;
+  }
 }
 
 }  // namespace
