@@ -18,11 +18,11 @@
 #include "identity/adapter_list_posix.h"
 
 #include "identity/address_selection.h"
+#include "platform/attribute_file_posix.h"
 #include "platform/syscalls.h"
 #include "runtime/allocation.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,16 +78,11 @@ bool exists(const narrow_string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The first line of a small attribute file, without its line end.
 bool read_line(const narrow_string& path, narrow_string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   char buffer[128];
-  const ssize_t got = ::read(fd, buffer, sizeof(buffer));
-  ::close(fd);
-  if (got < 0) return false;
-  const char* end = std::find(buffer, buffer + got, '\n');
-  text.assign(buffer, static_cast<std::size_t>(end - buffer));
+  std::size_t length = 0;
+  if (!read_attribute_line(path.c_str(), buffer, sizeof buffer, length)) return false;
+  text.assign(buffer, length);
   return true;
 }
 

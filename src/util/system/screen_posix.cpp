@@ -2,13 +2,11 @@
 // of the first connector, in name order, whose "status" is "connected" in the
 // DRM class folder (/sys/class/drm). A machine without one, such as a server,
 // has a screen of 0 by 0, as GetSystemMetrics answers without a display.
+#include "platform/attribute_file_posix.h"
 #include "platform/syscalls.h"
 #include "runtime/allocation.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,20 +22,11 @@ struct screen_mode {
   int height = 0;
 };
 
-// The first line of a small attribute file; false when it is not a regular
-// file. Never blocks and never follows a link in the last component.
 bool read_first_line(const narrow_string& path, narrow_string& line) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
   char buffer[64];
-  ssize_t got = -1;
-  struct stat status;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-    got = ::read(fd, buffer, sizeof(buffer));
-  ::close(fd);
-  if (got < 0) return false;
-  const char* end = std::find(buffer, buffer + got, '\n');
-  line.assign(buffer, static_cast<std::size_t>(end - buffer));
+  std::size_t length = 0;
+  if (!posix::read_attribute_line(path.c_str(), buffer, sizeof buffer, length)) return false;
+  line.assign(buffer, length);
   return true;
 }
 
