@@ -1,5 +1,7 @@
 #include "identity/second_identity_posix.h"
 
+#include "support/other_account_libraries_posix.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -61,7 +63,9 @@ child_result run_as_other_account(const std::vector<std::string>& argv,
                                   const std::vector<std::string>& env, int seconds) {
   std::vector<std::string> full{"setpriv", "--reuid=65534", "--regid=100", "--clear-groups"};
   full.insert(full.end(), argv.begin(), argv.end());
-  return run_child(full, env, seconds);
+  std::vector<std::string> settings = env;
+  settings.push_back(other_account_library_path());
+  return run_child(full, settings, seconds);
 }
 
 std::string code_composed_by_child(const std::string& data, bool other_account) {

@@ -6,6 +6,7 @@
 
 #include "identity/temp_folder.h"
 #include "platform/syscalls.h"
+#include "support/other_account_libraries_posix.h"
 #include "system/registry_test_key.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,14 @@ class helper_process {
     std::vector<char*> argv;
     for (std::string& arg : command) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** setting = environ; *setting != nullptr; ++setting) env.push_back(*setting);
+    std::string libraries;
+    if (as_nobody) {
+      libraries = test::other_account_library_path();
+      env.push_back(libraries.data());
+    }
+    env.push_back(nullptr);
 
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) return;
@@ -77,7 +86,7 @@ class helper_process {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

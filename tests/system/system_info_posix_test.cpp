@@ -6,6 +6,7 @@
 #include "identity/temp_folder.h"
 #include "system/registry_test_key.h"
 #include "util/system/registry.h"
+#include "support/other_account_libraries_posix.h"
 #include "support/syscall_override.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ bool passes_as(const std::string& setpriv_options, const char* test_name) {
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
   if (length <= 0) return false;
   self[length] = '\0';
-  const std::string command = "IDMINT_SECOND_IDENTITY=1 setpriv " + setpriv_options + " '" + self +
+  const std::string command = "IDMINT_SECOND_IDENTITY=1 " + test::other_account_library_path() +
+                              " setpriv " + setpriv_options + " '" + self +
                               "' --gtest_filter=" + test_name + " 2>&1";
   FILE* child = ::popen(command.c_str(), "r");
   if (child == nullptr) return false;
