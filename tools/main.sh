@@ -13,7 +13,7 @@ if [ "$(id -u)" -eq 0 ]; then
   systemd-tmpfiles --create "$PWD/packaging/tmpfiles.d/idmint.conf"
 fi
 jobs=$(nproc)
-targets=(idmint_cli idmint idmint_host hollin_ui)
+targets=(idmint_cli idmint idmint_host hollin_ui hollin_iface)
 
 # Release builds: what an ordinary host loads (no sanitizer runtime needed).
 cmake --preset release >/dev/null
