@@ -308,6 +308,30 @@ TEST_P(UtfConversion, TextsOfEachSequenceLengthConvert) {
   }
 }
 
+// UTF-16 text starting at every unit of a 32-byte block, ASCII for a while and
+// then not: the measuring pass takes the units before the first aligned block
+// one by one, then whole aligned blocks while they are ASCII.
+TEST_P(UtfConversion, Utf16AtEveryAlignmentConverts) {
+  alignas(64) static wide_char buffer[256];
+  for (std::size_t shift = 0; shift < 16; ++shift) {
+    for (std::size_t ascii = 0; ascii < 70; ++ascii) {
+      for (const char32_t cp : {char32_t{0}, char32_t{0xE9}, char32_t{0x1F600}}) {
+        std::string utf8(ascii, 'a');
+        std::u16string utf16(ascii, u'a');
+        if (cp != 0) {
+          test::append_utf8(utf8, cp);
+          test::append_utf16(utf16, cp);
+          utf8 += "bc";
+          utf16 += u"bc";
+        }
+        for (std::size_t i = 0; i <= utf16.size(); ++i) buffer[shift + i] = utf16.c_str()[i];
+        ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(buffer + shift))), hex_bytes(utf8))
+            << "shift " << shift << ", " << ascii << " ASCII, then " << std::hex << cp;
+      }
+    }
+  }
+}
+
 // Each conversion takes one block from the module's free store, sized for its
 // result (the system's conversion counts the terminator in its size).
 TEST_P(UtfConversion, ResultsTakeOneBlockOfTheirSize) {

@@ -59,7 +59,19 @@ IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::si
     if (utf8_errors(c, carry) != 0) return false;
     n += utf16_units(c, ~std::uint64_t{0});
   }
-  if (!finish_count(s + i, length - i, carry, n)) return false;
+  if (i == length) {
+    if (carry.need != 0) return false;
+  } else {
+    // The last bytes as one more block, padded with zeros: a zero byte is no
+    // continuation, so a sequence cut by the end shows as an error.
+    alignas(32) unsigned char tail[64] = {};
+    std::memcpy(tail, s + i, length - i);
+    utf8_classes c{};
+    classify32(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)), 0, c);
+    classify32(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail + 32)), 32, c);
+    if (utf8_errors(c, carry) != 0) return false;
+    n += utf16_units(c, (std::uint64_t{1} << (length - i)) - 1);
+  }
   *units = n;
   return true;
 }
@@ -136,7 +148,23 @@ IDMINT_AVX2 void to_utf16(const unsigned char* s, std::size_t length, char16_t* 
     }
     p += 32;
   }
-  finish_well_formed(p, end, out);
+  // The rest by the same steps, on a copy that keeps the byte before it and
+  // is padded with zeros, into scratch units of which the result's remaining
+  // ones are kept. The loop leaves fewer than 35 bytes, or fewer than 32
+  // units and so at most 3 + 31 * 3 bytes.
+  constexpr std::size_t most_left = 96;
+  const std::size_t left = static_cast<std::size_t>(end - p);
+  if (left < 16 || left > most_left) {
+    finish_well_formed(p, end, out);
+    return;
+  }
+  alignas(32) unsigned char tail[1 + most_left + 8 + 2] = {};
+  tail[0] = p[-1];
+  std::memcpy(tail + 1, p, left);
+  char16_t scratch[most_left + 8];
+  char16_t* w = scratch;
+  for (std::size_t k = 0; k < left; k += 8) w = decode8(tail + 1 + k, w);
+  std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
 }
 
 // Aligned blocks never cross a page, so the bytes read around the text are
@@ -167,6 +195,10 @@ IDMINT_AVX2 std::size_t count_utf8(const char16_t* text, std::size_t length) {
   std::size_t bytes = 0, i = 0;
   for (; length - i >= 16; i += 16) {
     const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    if (_mm256_testz_si256(u, _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
+      bytes += 16;
+      continue;
+    }
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
     const __m256i upto7f = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x7F)), u);
     const __m256i upto7ff = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x7FF)), u);
@@ -180,6 +212,34 @@ IDMINT_AVX2 std::size_t count_utf8(const char16_t* text, std::size_t length) {
     bytes += 48 - static_cast<std::size_t>(less) / 2;
   }
   return bytes + utf8_bytes(text + i, length - i);
+}
+
+// Length and UTF-8 bytes together while the text is ASCII, over aligned
+// blocks (which never cross a page, so the units read around the text are
+// mapped); from the first block that is not, its length and count apart.
+__attribute__((no_sanitize("address"))) IDMINT_AVX2 std::size_t measure_utf16(const char16_t* text,
+                                                                              std::size_t* length) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{31});
+  // Mask bits of the units at or after the text's start in the first block.
+  std::uint32_t from = ~0u << (address & 31);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i above_ascii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  for (;; block += 16, from = ~0u) {
+    const __m256i u = _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+    const std::uint32_t ends =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(u, zero))) & from;
+    const std::uint32_t wide = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                                   _mm256_cmpeq_epi16(_mm256_and_si256(u, above_ascii), zero))) ^
+                               ~0u;
+    if (ends != 0 || (wide & from) != 0) break;
+  }
+  // Every unit before this block is ASCII; the rest is measured apart.
+  const char16_t* rest = block < text ? text : block;
+  const std::size_t before = static_cast<std::size_t>(rest - text);
+  const std::size_t rest_length = length_utf16(rest);
+  *length = before + rest_length;
+  return before + count_utf8(rest, rest_length);
 }
 
 IDMINT_AVX2 inline __m256i widen_units8(const char16_t* p) {
@@ -288,10 +348,9 @@ IDMINT_AVX2 narrow_string narrow_ascii(const char16_t* text, std::size_t length)
 
 }  // namespace
 
-const paths avx2_paths = {"avx2",      measure_utf8_by_length<count_utf16>,
-                          to_utf16,    measure_utf16_by_length<length_utf16, count_utf8>,
-                          to_utf8,     widen_ascii,
-                          narrow_ascii};
+const paths avx2_paths = {
+    "avx2",      measure_utf8_by_length<count_utf16>, to_utf16, measure_utf16, to_utf8, widen_ascii,
+    narrow_ascii};
 
 }  // namespace idmint::utf
 

@@ -64,7 +64,22 @@ IDMINT_SSE41 bool count_utf16(const unsigned char* s, std::size_t length, std::s
     if (utf8_errors(c, carry) != 0) return false;
     n += utf16_units(c, ~std::uint64_t{0});
   }
-  if (!finish_count(s + i, length - i, carry, n)) return false;
+  if (i == length) {
+    if (carry.need != 0) return false;
+  } else {
+    // The last bytes as one more block, padded with zeros: a zero byte is no
+    // continuation, so a sequence cut by the end shows as an error.
+    alignas(16) unsigned char tail[64] = {};
+    std::memcpy(tail, s + i, length - i);
+    const __m128i* t = reinterpret_cast<const __m128i*>(tail);
+    utf8_classes c{};
+    classify16(_mm_load_si128(t), 0, c);
+    classify16(_mm_load_si128(t + 1), 16, c);
+    classify16(_mm_load_si128(t + 2), 32, c);
+    classify16(_mm_load_si128(t + 3), 48, c);
+    if (utf8_errors(c, carry) != 0) return false;
+    n += utf16_units(c, (std::uint64_t{1} << (length - i)) - 1);
+  }
   *units = n;
   return true;
 }
@@ -156,7 +171,23 @@ IDMINT_SSE41 void to_utf16(const unsigned char* s, std::size_t length, char16_t*
     }
     p += 16;
   }
-  finish_well_formed(p, end, out);
+  // The rest by the same steps, on a copy that keeps the byte before it and
+  // is padded with zeros, into scratch units of which the result's remaining
+  // ones are kept. The loop leaves fewer than 19 bytes, or fewer than 16
+  // units and so at most 3 + 15 * 3 bytes.
+  constexpr std::size_t most_left = 48;
+  const std::size_t left = static_cast<std::size_t>(end - p);
+  if (left < 8 || left > most_left) {
+    finish_well_formed(p, end, out);
+    return;
+  }
+  unsigned char tail[1 + most_left + 4 + 3] = {};
+  tail[0] = p[-1];
+  std::memcpy(tail + 1, p, left);
+  char16_t scratch[most_left + 4];
+  char16_t* w = scratch;
+  for (std::size_t k = 0; k < left; k += 4) w = decode4(tail + 1 + k, w);
+  std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
 }
 
 // Aligned blocks never cross a page, so the bytes read around the text are
@@ -188,6 +219,10 @@ IDMINT_SSE41 std::size_t count_utf8(const char16_t* text, std::size_t length) {
   std::size_t bytes = 0, i = 0;
   for (; length - i >= 8; i += 8) {
     const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (_mm_testz_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80)))) {
+      bytes += 8;
+      continue;
+    }
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
     const __m128i upto7f = _mm_cmpeq_epi16(_mm_min_epu16(u, _mm_set1_epi16(0x7F)), u);
     const __m128i upto7ff = _mm_cmpeq_epi16(_mm_min_epu16(u, _mm_set1_epi16(0x7FF)), u);

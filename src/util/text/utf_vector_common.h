@@ -59,38 +59,6 @@ inline std::size_t utf16_units(const utf8_classes& c, std::uint64_t present) {
                                   __builtin_popcountll(c.lead4));
 }
 
-// The classes of the n < 64 bytes at s, for a text's last block.
-inline utf8_classes classify_tail(const unsigned char* s, std::size_t n) {
-  utf8_classes c{};
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned b = s[i];
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    if (b < 0x80) continue;
-    if (b < 0xC0) c.continuation |= bit;
-    if (b >= 0xC2 && b <= 0xDF) c.lead2 |= bit;
-    if (b >= 0xE0 && b <= 0xEF) c.lead3 |= bit;
-    if (b >= 0xF0 && b <= 0xF4) c.lead4 |= bit;
-    if (b == 0xC0 || b == 0xC1 || b >= 0xF5) c.invalid |= bit;
-    if (b == 0xE0) c.e0 |= bit;
-    if (b == 0xED) c.ed |= bit;
-    if (b == 0xF0) c.f0 |= bit;
-    if (b == 0xF4) c.f4 |= bit;
-    if (b < 0xA0) c.below_a0 |= bit;
-    if (b < 0x90) c.below_90 |= bit;
-  }
-  return c;
-}
-
-// Checks and counts the last `n` bytes after the full blocks.
-inline bool finish_count(const unsigned char* s, std::size_t n, utf8_carry& carry,
-                         std::size_t& units) {
-  if (n == 0) return carry.need == 0;
-  const utf8_classes c = classify_tail(s, n);
-  if (utf8_errors(c, carry) != 0) return false;
-  units += utf16_units(c, (std::uint64_t{1} << n) - 1);
-  return true;
-}
-
 // For each 8-bit mask, the indices of its set bits, packed from byte 0 and
 // followed by 0x80 (a zero byte for pshufb): packs the bytes, or with the
 // indices widened the lanes, that the mask keeps.
