@@ -1,5 +1,5 @@
-// The AVX2 path, 32 bytes or 16 units a step; UTF-8 is decoded eight bytes
-// at a time, one 32-bit lane a byte, as the SSE4.1 path does with four.
+// The AVX2 path, 32 bytes or 16 units a step; UTF-8 is decoded sixteen bytes
+// at a time, one 16-bit lane a byte.
 #include "util/text/utf_conversion_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -76,49 +76,72 @@ IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::si
   return true;
 }
 
-IDMINT_AVX2 inline __m256i widen8(const unsigned char* p) {
-  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+IDMINT_AVX2 inline __m256i widen16(const unsigned char* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
 IDMINT_AVX2 inline __m256i lanes(int value) {
   return _mm256_set1_epi32(value);
 }
 
-// The units of the characters that start in the eight bytes at p, and the
-// low surrogate owed to a four-byte lead at p[-1]. Reads p[-1] to p[9];
-// writes eight units at out.
-IDMINT_AVX2 inline char16_t* decode8(const unsigned char* p, char16_t* out) {
-  const __m256i prev = widen8(p - 1), b0 = widen8(p), b1 = widen8(p + 1), b2 = widen8(p + 2);
-  const __m256i lead = _mm256_cmpgt_epi32(b0, lanes(0xBF));
-  const __m256i lead3 = _mm256_cmpgt_epi32(b0, lanes(0xDF));
-  const __m256i lead4 = _mm256_cmpgt_epi32(b0, lanes(0xEF));
-  const __m256i low_lane = _mm256_cmpgt_epi32(prev, lanes(0xEF));
-  const __m256i ascii = _mm256_cmpgt_epi32(lanes(0x80), b0);
-  const __m256i t1 = _mm256_and_si256(b1, lanes(0x3F)), t2 = _mm256_and_si256(b2, lanes(0x3F));
-  const __m256i two = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, lanes(0x1F)), 6), t1);
+IDMINT_AVX2 inline __m256i units(int value) {
+  return _mm256_set1_epi16(static_cast<short>(value));
+}
+
+// For each 8-bit mask, the pshufb control that packs the 16-bit lanes it
+// keeps, from pack8's lane indices.
+constexpr std::array<std::array<std::uint8_t, 16>, 256> make_pack_units8() {
+  std::array<std::array<std::uint8_t, 16>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    for (unsigned k = 0; k < 8; ++k) {
+      const auto lane = static_cast<std::uint8_t>(pack8[mask] >> (8 * k));
+      table[mask][2 * k] = lane == 0x80 ? 0x80 : static_cast<std::uint8_t>(2 * lane);
+      table[mask][2 * k + 1] = lane == 0x80 ? 0x80 : static_cast<std::uint8_t>(2 * lane + 1);
+    }
+  }
+  return table;
+}
+constexpr std::array<std::array<std::uint8_t, 16>, 256> pack_units8 = make_pack_units8();
+
+// The units of the characters that start in the sixteen bytes at p, and the
+// low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte.
+// Reads p[-1] to p[17]; writes sixteen units at out.
+IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+  const __m256i prev = widen16(p - 1), b0 = widen16(p), b1 = widen16(p + 1), b2 = widen16(p + 2);
+  const __m256i lead = _mm256_cmpgt_epi16(b0, units(0xBF));
+  const __m256i lead3 = _mm256_cmpgt_epi16(b0, units(0xDF));
+  const __m256i lead4 = _mm256_cmpgt_epi16(b0, units(0xEF));
+  const __m256i low_lane = _mm256_cmpgt_epi16(prev, units(0xEF));
+  const __m256i ascii = _mm256_cmpgt_epi16(units(0x80), b0);
+  const __m256i t1 = _mm256_and_si256(b1, units(0x3F)), t2 = _mm256_and_si256(b2, units(0x3F));
+  const __m256i two = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, units(0x1F)), 6), t1);
   const __m256i three =
-      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, lanes(0x0F)), 12),
-                                      _mm256_slli_epi32(t1, 6)),
-                      t2);
-  const __m256i high = _mm256_add_epi32(
-      lanes(0xD7C0),
-      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, lanes(7)), 8),
-                                      _mm256_slli_epi32(t1, 2)),
-                      _mm256_srli_epi32(t2, 4)));
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_slli_epi16(t1, 6)), t2);
+  const __m256i high = _mm256_add_epi16(
+      units(0xD7C0),
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, units(7)), 8),
+                                      _mm256_slli_epi16(t1, 2)),
+                      _mm256_srli_epi16(t2, 4)));
   const __m256i low = _mm256_or_si256(
-      _mm256_or_si256(lanes(0xDC00), _mm256_slli_epi32(_mm256_and_si256(b1, lanes(0x0F)), 6)), t2);
+      _mm256_or_si256(units(0xDC00), _mm256_slli_epi16(_mm256_and_si256(b1, units(0x0F)), 6)), t2);
   __m256i unit = _mm256_blendv_epi8(b0, two, lead);
   unit = _mm256_blendv_epi8(unit, three, lead3);
   unit = _mm256_blendv_epi8(unit, high, lead4);
   unit = _mm256_blendv_epi8(unit, low, low_lane);
-  const unsigned keep = static_cast<unsigned>(_mm256_movemask_ps(
-      _mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(ascii, lead), low_lane))));
-  const __m256i packed = _mm256_permutevar8x32_epi32(
-      unit, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pack8[keep]))));
-  // Each 128-bit half holds its four units twice; keep the first copies.
-  const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(packed, packed), 0x08);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
-  return out + __builtin_popcount(keep);
+  // One mask byte a lane: bits 0-7 for the low eight lanes, 16-23 for the rest.
+  const __m256i kept = _mm256_or_si256(_mm256_or_si256(ascii, lead), low_lane);
+  const auto keep = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_packs_epi16(kept, _mm256_setzero_si256())));
+  const unsigned first = keep & 0xFF, second = (keep >> 16) & 0xFF;
+  const __m256i control = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_units8[first].data()))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_units8[second].data())), 1);
+  const __m256i packed = _mm256_shuffle_epi8(unit, control);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  out += __builtin_popcount(first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
+  return out + __builtin_popcount(second);
 }
 
 IDMINT_AVX2 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
@@ -141,10 +164,8 @@ IDMINT_AVX2 void to_utf16(const unsigned char* s, std::size_t length, char16_t* 
                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(x, 1)));
       out += 32;
     } else {
-      out = decode8(p, out);
-      out = decode8(p + 8, out);
-      out = decode8(p + 16, out);
-      out = decode8(p + 24, out);
+      out = decode16(p, out);
+      out = decode16(p + 16, out);
     }
     p += 32;
   }
@@ -158,12 +179,12 @@ IDMINT_AVX2 void to_utf16(const unsigned char* s, std::size_t length, char16_t* 
     finish_well_formed(p, end, out);
     return;
   }
-  alignas(32) unsigned char tail[1 + most_left + 8 + 2] = {};
+  alignas(32) unsigned char tail[1 + most_left + 16 + 2] = {};
   tail[0] = p[-1];
   std::memcpy(tail + 1, p, left);
-  char16_t scratch[most_left + 8];
+  char16_t scratch[most_left + 16];
   char16_t* w = scratch;
-  for (std::size_t k = 0; k < left; k += 8) w = decode8(tail + 1 + k, w);
+  for (std::size_t k = 0; k < left; k += 16) w = decode16(tail + 1 + k, w);
   std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
 }
 
