@@ -80,10 +80,6 @@ IDMINT_AVX2 inline __m256i widen16(const unsigned char* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-IDMINT_AVX2 inline __m256i lanes(int value) {
-  return _mm256_set1_epi32(value);
-}
-
 IDMINT_AVX2 inline __m256i units(int value) {
   return _mm256_set1_epi16(static_cast<short>(value));
 }
@@ -263,60 +259,16 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX2 std::size_t measure_utf16(co
   return before + count_utf8(rest, rest_length);
 }
 
-IDMINT_AVX2 inline __m256i widen_units8(const char16_t* p) {
-  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+IDMINT_AVX2 inline __m256i load_units(const char16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The UTF-8 of the eight units at p, as p[-1] and p[8] pair them; writes up
-// to 32 bytes at out.
-IDMINT_AVX2 inline char* encode8(const char16_t* p, char* out) {
-  const __m256i u = widen_units8(p), prev = widen_units8(p - 1), next = widen_units8(p + 1);
-  const __m256i kind = lanes(0xFC00);
-  const __m256i high = _mm256_cmpeq_epi32(_mm256_and_si256(u, kind), lanes(0xD800));
-  const __m256i low = _mm256_cmpeq_epi32(_mm256_and_si256(u, kind), lanes(0xDC00));
-  const __m256i pair_high =
-      _mm256_and_si256(high, _mm256_cmpeq_epi32(_mm256_and_si256(next, kind), lanes(0xDC00)));
-  const __m256i pair_low =
-      _mm256_and_si256(low, _mm256_cmpeq_epi32(_mm256_and_si256(prev, kind), lanes(0xD800)));
-  const __m256i lone =
-      _mm256_andnot_si256(_mm256_or_si256(pair_high, pair_low), _mm256_or_si256(high, low));
-  const __m256i c = _mm256_blendv_epi8(u, lanes(0xFFFD), lone);
-  const __m256i low6 = lanes(0x3F), mark = lanes(0x80);
-  const __m256i ge80 = _mm256_cmpgt_epi32(c, lanes(0x7F));
-  const __m256i ge800 = _mm256_cmpgt_epi32(c, lanes(0x7FF));
-  const __m256i last = _mm256_or_si256(_mm256_and_si256(c, low6), mark);
-  const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 6), low6), mark);
-  const __m256i two = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 6), lanes(0xC0)),
-                                      _mm256_slli_epi32(last, 8));
-  const __m256i three =
-      _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 12), lanes(0xE0)),
-                                      _mm256_slli_epi32(middle, 8)),
-                      _mm256_slli_epi32(last, 16));
-  const __m256i cp =
-      _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(u, lanes(0x3FF)), 10),
-                                        _mm256_and_si256(next, lanes(0x3FF))),
-                       lanes(0x10000));
-  const __m256i four = _mm256_or_si256(
-      _mm256_or_si256(
-          _mm256_or_si256(_mm256_srli_epi32(cp, 18), lanes(0xF0)),
-          _mm256_slli_epi32(
-              _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(cp, 12), low6), mark), 8)),
-      _mm256_or_si256(
-          _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(cp, 6), low6), mark),
-                            16),
-          _mm256_slli_epi32(_mm256_or_si256(_mm256_and_si256(cp, low6), mark), 24)));
-  __m256i bytes = _mm256_blendv_epi8(c, two, ge80);
-  bytes = _mm256_blendv_epi8(bytes, three, ge800);
-  bytes = _mm256_blendv_epi8(bytes, four, pair_high);
-  // Bytes per lane: 1, 2 or 3, 4 for a pair's high unit, 0 for its low one.
-  const __m256i count = _mm256_add_epi32(
-      _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(lanes(1), ge80), ge800), pair_high),
-      _mm256_and_si256(pair_low, lanes(-3)));
-  const __m256i spread = _mm256_shuffle_epi8(
-      count, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4,
-                              4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+// The UTF-8 of eight units, given as their bytes (first byte lowest) and
+// their byte counts repeated in each byte of a 32-bit lane; writes up to 32
+// bytes at out.
+IDMINT_AVX2 inline char* pack_utf8(__m256i bytes, __m256i counts, char* out) {
   const std::uint32_t keep = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-      _mm256_cmpgt_epi8(spread, _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0,
+      _mm256_cmpgt_epi8(counts, _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0,
                                                  1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3))));
   constexpr std::uint64_t second_half = 0x0808080808080808ull;
   const __m256i packed = _mm256_shuffle_epi8(
@@ -331,6 +283,62 @@ IDMINT_AVX2 inline char* encode8(const char16_t* p, char* out) {
     out += __builtin_popcount((keep >> (8 * k)) & 0xFF);
   }
   return out;
+}
+
+// The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them, worked
+// out one 16-bit lane a unit; writes up to 56 bytes at out.
+IDMINT_AVX2 inline char* encode16(const char16_t* p, char* out) {
+  const __m256i u = load_units(p), prev = load_units(p - 1), next = load_units(p + 1);
+  const __m256i kind = units(0xFC00);
+  const __m256i high = _mm256_cmpeq_epi16(_mm256_and_si256(u, kind), units(0xD800));
+  const __m256i low = _mm256_cmpeq_epi16(_mm256_and_si256(u, kind), units(0xDC00));
+  const __m256i pair_high =
+      _mm256_and_si256(high, _mm256_cmpeq_epi16(_mm256_and_si256(next, kind), units(0xDC00)));
+  const __m256i pair_low =
+      _mm256_and_si256(low, _mm256_cmpeq_epi16(_mm256_and_si256(prev, kind), units(0xD800)));
+  const __m256i lone =
+      _mm256_andnot_si256(_mm256_or_si256(pair_high, pair_low), _mm256_or_si256(high, low));
+  const __m256i c = _mm256_blendv_epi8(u, units(0xFFFD), lone);
+  const __m256i upto7f = _mm256_cmpeq_epi16(_mm256_min_epu16(c, units(0x7F)), c);
+  const __m256i upto7ff = _mm256_cmpeq_epi16(_mm256_min_epu16(c, units(0x7FF)), c);
+  const __m256i low6 = units(0x3F), mark = units(0x80);
+  const __m256i last = _mm256_or_si256(_mm256_and_si256(c, low6), mark);
+  const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(c, 6), low6), mark);
+  // A pair's code point less 0x10000, in the high unit's ten bits plus 0x40
+  // (its bits 10 and up) and the low unit's ten.
+  const __m256i top = _mm256_add_epi16(_mm256_and_si256(u, units(0x3FF)), units(0x40));
+  const __m256i bottom = _mm256_and_si256(next, units(0x3FF));
+  __m256i b0 = _mm256_or_si256(_mm256_srli_epi16(c, 12), units(0xE0));
+  b0 = _mm256_blendv_epi8(b0, _mm256_or_si256(_mm256_srli_epi16(c, 6), units(0xC0)), upto7ff);
+  b0 = _mm256_blendv_epi8(b0, c, upto7f);
+  b0 = _mm256_blendv_epi8(b0, _mm256_or_si256(_mm256_srli_epi16(top, 8), units(0xF0)), pair_high);
+  __m256i b1 = _mm256_blendv_epi8(middle, last, upto7ff);
+  b1 = _mm256_blendv_epi8(
+      b1, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(top, 2), low6), mark), pair_high);
+  const __m256i b2 = _mm256_blendv_epi8(
+      last,
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(top, units(3)), 4),
+                                      _mm256_srli_epi16(bottom, 6)),
+                      mark),
+      pair_high);
+  const __m256i b3 = _mm256_or_si256(_mm256_and_si256(next, low6), mark);
+  // Bytes a unit: 3, one less up to 7FF, one less again up to 7F, 4 for a
+  // pair's high unit and none for its low one.
+  const __m256i count = _mm256_andnot_si256(
+      pair_low,
+      _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(units(3), upto7f), upto7ff), pair_high));
+  const __m256i first_two = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
+  const __m256i last_two = _mm256_or_si256(b2, _mm256_slli_epi16(b3, 8));
+  const __m256i counts = _mm256_or_si256(count, _mm256_slli_epi16(count, 8));
+  // Units 0-3 and 8-11 in the low lanes, 4-7 and 12-15 in the high ones.
+  const __m256i bytes_low = _mm256_unpacklo_epi16(first_two, last_two);
+  const __m256i bytes_high = _mm256_unpackhi_epi16(first_two, last_two);
+  const __m256i counts_low = _mm256_unpacklo_epi16(counts, counts);
+  const __m256i counts_high = _mm256_unpackhi_epi16(counts, counts);
+  out = pack_utf8(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x20),
+                  _mm256_permute2x128_si256(counts_low, counts_high, 0x20), out);
+  return pack_utf8(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x31),
+                   _mm256_permute2x128_si256(counts_low, counts_high, 0x31), out);
 }
 
 IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
@@ -350,10 +358,8 @@ IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, st
       continue;
     }
     if (out_end - out < 4 * 24 + 8) break;
-    out = encode8(p, out);
-    out = encode8(p + 8, out);
-    out = encode8(p + 16, out);
-    out = encode8(p + 24, out);
+    out = encode16(p, out);
+    out = encode16(p + 16, out);
     p += 32;
   }
   finish_utf8(p, end, out);
