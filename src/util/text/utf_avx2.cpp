@@ -66,11 +66,17 @@ IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::si
     // continuation, so a sequence cut by the end shows as an error.
     alignas(32) unsigned char tail[64] = {};
     std::memcpy(tail, s + i, length - i);
-    utf8_classes c{};
-    classify32(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)), 0, c);
-    classify32(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail + 32)), 32, c);
-    if (utf8_errors(c, carry) != 0) return false;
-    n += utf16_units(c, (std::uint64_t{1} << (length - i)) - 1);
+    const __m256i x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+    const __m256i x1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail + 32));
+    if (carry.need == 0 && _mm256_movemask_epi8(_mm256_or_si256(x0, x1)) == 0) {
+      n += length - i;
+    } else {
+      utf8_classes c{};
+      classify32(x0, 0, c);
+      classify32(x1, 32, c);
+      if (utf8_errors(c, carry) != 0) return false;
+      n += utf16_units(c, (std::uint64_t{1} << (length - i)) - 1);
+    }
   }
   *units = n;
   return true;

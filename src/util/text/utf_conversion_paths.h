@@ -32,7 +32,8 @@ struct paths {
 
 // Any UTF-8, ill-formed included.
 std::size_t scalar_count_utf16(const unsigned char* text, std::size_t length);
-void scalar_to_utf16(const unsigned char* text, std::size_t length, char16_t* out);
+// Returns the end of the units written.
+char16_t* scalar_to_utf16(const unsigned char* text, std::size_t length, char16_t* out);
 
 extern const paths scalar_paths;
 #if defined(__x86_64__) || defined(__i386__)

@@ -54,6 +54,15 @@ void utf_conversion_reread_features() {
 wide_string utf8_to_utf16(const char* text) {
   if (text == nullptr) return {};
   const auto* s = reinterpret_cast<const unsigned char*>(text);
+  // A short text in one pass into scratch units (one unit a byte at most),
+  // then into a result of exactly their size: every path gives the scalar
+  // path's result, and here the measuring pass would cost more than it saves.
+  constexpr std::size_t short_text = 32;
+  const std::size_t short_length = ::strnlen(text, short_text + 1);
+  if (short_length <= short_text) {
+    char16_t scratch[short_text];
+    return wide_string(scratch, utf::scalar_to_utf16(s, short_length, scratch));
+  }
   const utf::paths& path = utf::active_paths();
   std::size_t length = 0, units = 0;
   const bool well_formed = path.measure_utf8(s, &length, &units);

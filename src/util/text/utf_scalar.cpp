@@ -67,7 +67,7 @@ std::size_t scalar_count_utf16(const unsigned char* s, std::size_t length) {
   return units;
 }
 
-void scalar_to_utf16(const unsigned char* s, std::size_t length, char16_t* out) {
+char16_t* scalar_to_utf16(const unsigned char* s, std::size_t length, char16_t* out) {
   const unsigned char* const end = s + length;
   while (s < end) {
     if (end - s >= 8 && ascii8(s)) {
@@ -80,6 +80,7 @@ void scalar_to_utf16(const unsigned char* s, std::size_t length, char16_t* out) 
       s += decode_sequence(s, out);
     }
   }
+  return out;
 }
 
 const paths scalar_paths = {"scalar", measure_any_utf8, to_any_utf16, measure_utf16,
