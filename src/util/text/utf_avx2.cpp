@@ -269,30 +269,46 @@ IDMINT_AVX2 inline __m256i load_units(const char16_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The UTF-8 of eight units, given as their bytes (first byte lowest) and
-// their byte counts repeated in each byte of a 32-bit lane; writes up to 32
-// bytes at out.
-IDMINT_AVX2 inline char* pack_utf8(__m256i bytes, __m256i counts, char* out) {
-  const std::uint32_t keep = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-      _mm256_cmpgt_epi8(counts, _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0,
-                                                 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3))));
-  constexpr std::uint64_t second_half = 0x0808080808080808ull;
-  const __m256i packed = _mm256_shuffle_epi8(
-      bytes, _mm256_set_epi64x(static_cast<long long>(pack8[keep >> 24] + second_half),
-                               static_cast<long long>(pack8[(keep >> 16) & 0xFF]),
-                               static_cast<long long>(pack8[(keep >> 8) & 0xFF] + second_half),
-                               static_cast<long long>(pack8[keep & 0xFF])));
-  alignas(32) std::uint64_t pieces[4];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(pieces), packed);
-  for (int k = 0; k < 4; ++k) {
-    std::memcpy(out, &pieces[k], 8);
-    out += __builtin_popcount((keep >> (8 * k)) & 0xFF);
+// For four units of 0 to 4 UTF-8 bytes each (n0 + 5 n1 + 25 n2 + 125 n3),
+// the pshufb control that packs their bytes from four 32-bit lanes, and how
+// many bytes that gives.
+struct utf8_group {
+  std::array<std::uint8_t, 16> control;
+  std::uint8_t bytes;
+};
+constexpr std::array<utf8_group, 625> make_utf8_groups() {
+  std::array<utf8_group, 625> table{};
+  for (unsigned index = 0; index < 625; ++index) {
+    unsigned n = 0;
+    for (unsigned unit = 0, rest = index; unit < 4; ++unit, rest /= 5) {
+      for (unsigned b = 0; b < rest % 5; ++b)
+        table[index].control[n++] = static_cast<std::uint8_t>(4 * unit + b);
+    }
+    table[index].bytes = static_cast<std::uint8_t>(n);
+    for (; n < 16; ++n) table[index].control[n] = 0x80;
   }
-  return out;
+  return table;
+}
+constexpr std::array<utf8_group, 625> utf8_groups = make_utf8_groups();
+
+// Two groups of four units, their bytes in the 32-bit lanes of each half of
+// `bytes`; writes up to 16 bytes past the second group's start.
+IDMINT_AVX2 inline char* pack_groups(__m256i bytes, unsigned first, unsigned second, char* out) {
+  const __m256i control = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8_groups[first].control.data()))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8_groups[second].control.data())), 1);
+  const __m256i packed = _mm256_shuffle_epi8(bytes, control);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  out += utf8_groups[first].bytes;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
+  return out + utf8_groups[second].bytes;
 }
 
 // The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them, worked
-// out one 16-bit lane a unit; writes up to 56 bytes at out.
+// out one 16-bit lane a unit. Advances out by at most 49 bytes (a last high
+// unit gives four) and writes at most 55 past it: a group of four gives at
+// most 13 bytes, and its store reaches 16 past its start.
 IDMINT_AVX2 inline char* encode16(const char16_t* p, char* out) {
   const __m256i u = load_units(p), prev = load_units(p - 1), next = load_units(p + 1);
   const __m256i kind = units(0xFC00);
@@ -333,18 +349,23 @@ IDMINT_AVX2 inline char* encode16(const char16_t* p, char* out) {
   const __m256i count = _mm256_andnot_si256(
       pair_low,
       _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(units(3), upto7f), upto7ff), pair_high));
+  // Each group's table index: n0 + 5 n1 per pair of units, then the pairs
+  // as p0 + 25 p1, which leaves groups 0 and 1 in the low half's first two
+  // 32-bit lanes and 2 and 3 in the high half's.
+  const __m256i pairs = _mm256_madd_epi16(count, _mm256_set1_epi32(0x00050001));
+  alignas(32) std::uint32_t group[8];
+  _mm256_store_si256(
+      reinterpret_cast<__m256i*>(group),
+      _mm256_madd_epi16(_mm256_packs_epi32(pairs, pairs), _mm256_set1_epi32(0x00190001)));
   const __m256i first_two = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
   const __m256i last_two = _mm256_or_si256(b2, _mm256_slli_epi16(b3, 8));
-  const __m256i counts = _mm256_or_si256(count, _mm256_slli_epi16(count, 8));
   // Units 0-3 and 8-11 in the low lanes, 4-7 and 12-15 in the high ones.
   const __m256i bytes_low = _mm256_unpacklo_epi16(first_two, last_two);
   const __m256i bytes_high = _mm256_unpackhi_epi16(first_two, last_two);
-  const __m256i counts_low = _mm256_unpacklo_epi16(counts, counts);
-  const __m256i counts_high = _mm256_unpackhi_epi16(counts, counts);
-  out = pack_utf8(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x20),
-                  _mm256_permute2x128_si256(counts_low, counts_high, 0x20), out);
-  return pack_utf8(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x31),
-                   _mm256_permute2x128_si256(counts_low, counts_high, 0x31), out);
+  out =
+      pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x20), group[0], group[1], out);
+  return pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x31), group[4], group[5],
+                     out);
 }
 
 IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
@@ -363,7 +384,7 @@ IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, st
       p += 32;
       continue;
     }
-    if (out_end - out < 4 * 24 + 8) break;
+    if (out_end - out < 49 + 55) break;
     out = encode16(p, out);
     out = encode16(p + 16, out);
     p += 32;
