@@ -258,7 +258,7 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX2 std::size_t measure_utf16(co
     if (ends != 0 || (wide & from) != 0) break;
   }
   // Every unit before this block is ASCII; the rest is measured apart.
-  const char16_t* rest = block < text ? text : block;
+  const char16_t* rest = reinterpret_cast<std::uintptr_t>(block) < address ? text : block;
   const std::size_t before = static_cast<std::size_t>(rest - text);
   const std::size_t rest_length = length_utf16(rest);
   *length = before + rest_length;
