@@ -90,21 +90,6 @@ IDMINT_AVX2 inline __m256i units(int value) {
   return _mm256_set1_epi16(static_cast<short>(value));
 }
 
-// For each 8-bit mask, the pshufb control that packs the 16-bit lanes it
-// keeps, from pack8's lane indices.
-constexpr std::array<std::array<std::uint8_t, 16>, 256> make_pack_units8() {
-  std::array<std::array<std::uint8_t, 16>, 256> table{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    for (unsigned k = 0; k < 8; ++k) {
-      const auto lane = static_cast<std::uint8_t>(pack8[mask] >> (8 * k));
-      table[mask][2 * k] = lane == 0x80 ? 0x80 : static_cast<std::uint8_t>(2 * lane);
-      table[mask][2 * k + 1] = lane == 0x80 ? 0x80 : static_cast<std::uint8_t>(2 * lane + 1);
-    }
-  }
-  return table;
-}
-constexpr std::array<std::array<std::uint8_t, 16>, 256> pack_units8 = make_pack_units8();
-
 // The units of the characters that start in the sixteen bytes at p, and the
 // low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte.
 // Reads p[-1] to p[17]; writes sixteen units at out.
@@ -268,28 +253,6 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX2 std::size_t measure_utf16(co
 IDMINT_AVX2 inline __m256i load_units(const char16_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-
-// For four units of 0 to 4 UTF-8 bytes each (n0 + 5 n1 + 25 n2 + 125 n3),
-// the pshufb control that packs their bytes from four 32-bit lanes, and how
-// many bytes that gives.
-struct utf8_group {
-  std::array<std::uint8_t, 16> control;
-  std::uint8_t bytes;
-};
-constexpr std::array<utf8_group, 625> make_utf8_groups() {
-  std::array<utf8_group, 625> table{};
-  for (unsigned index = 0; index < 625; ++index) {
-    unsigned n = 0;
-    for (unsigned unit = 0, rest = index; unit < 4; ++unit, rest /= 5) {
-      for (unsigned b = 0; b < rest % 5; ++b)
-        table[index].control[n++] = static_cast<std::uint8_t>(4 * unit + b);
-    }
-    table[index].bytes = static_cast<std::uint8_t>(n);
-    for (; n < 16; ++n) table[index].control[n] = 0x80;
-  }
-  return table;
-}
-constexpr std::array<utf8_group, 625> utf8_groups = make_utf8_groups();
 
 // Two groups of four units, their bytes in the 32-bit lanes of each half of
 // `bytes`; writes up to 16 bytes past the second group's start.

@@ -1,8 +1,8 @@
 // The SSE4.1 path (SSSE3 shuffles and SSE4.1 lane widening and blends), 16
-// bytes or 8 units a step. UTF-8 is decoded four bytes at a time, one lane
-// for each byte: a lane holding a lead byte gives its character's unit (a
-// four-byte lead its high surrogate, the lane after it the low one), and the
-// lanes that give a unit are packed together.
+// bytes or 8 units a step. UTF-8 is decoded eight bytes at a time, one 16-bit
+// lane for each byte: a lane holding a lead byte gives its character's unit
+// (a four-byte lead its high surrogate, the lane after it the low one), and
+// the lanes that give a unit are packed together.
 #include "util/text/utf_conversion_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -84,65 +84,46 @@ IDMINT_SSE41 bool count_utf16(const unsigned char* s, std::size_t length, std::s
   return true;
 }
 
-IDMINT_SSE41 inline __m128i widen4(const unsigned char* p) {
-  int bytes;
-  std::memcpy(&bytes, p, 4);
-  return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+IDMINT_SSE41 inline __m128i widen8(const unsigned char* p) {
+  return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 
-// For each 4-bit mask, the pshufb control that packs the 32-bit lanes it keeps.
-constexpr std::array<std::array<std::uint8_t, 16>, 16> make_pack_lanes4() {
-  std::array<std::array<std::uint8_t, 16>, 16> table{};
-  for (unsigned mask = 0; mask < 16; ++mask) {
-    unsigned n = 0;
-    for (unsigned lane = 0; lane < 4; ++lane) {
-      if (!((mask >> lane) & 1)) continue;
-      for (unsigned b = 0; b < 4; ++b)
-        table[mask][4 * n + b] = static_cast<std::uint8_t>(4 * lane + b);
-      ++n;
-    }
-    for (unsigned k = 4 * n; k < 16; ++k) table[mask][k] = 0x80;
-  }
-  return table;
+IDMINT_SSE41 inline __m128i units(int value) {
+  return _mm_set1_epi16(static_cast<short>(value));
 }
-constexpr std::array<std::array<std::uint8_t, 16>, 16> pack_lanes4 = make_pack_lanes4();
 
-// The units of the characters that start in the four bytes at p, and the low
-// surrogate owed to a four-byte lead at p[-1]. Reads p[-1] to p[6]; writes
-// four units at out.
-IDMINT_SSE41 inline char16_t* decode4(const unsigned char* p, char16_t* out) {
-  const __m128i prev = widen4(p - 1), b0 = widen4(p), b1 = widen4(p + 1), b2 = widen4(p + 2);
-  const __m128i low6 = _mm_set1_epi32(0x3F);
-  const __m128i lead = _mm_cmpgt_epi32(b0, _mm_set1_epi32(0xBF));
-  const __m128i lead3 = _mm_cmpgt_epi32(b0, _mm_set1_epi32(0xDF));
-  const __m128i lead4 = _mm_cmpgt_epi32(b0, _mm_set1_epi32(0xEF));
-  const __m128i low_lane = _mm_cmpgt_epi32(prev, _mm_set1_epi32(0xEF));
-  const __m128i ascii = _mm_cmplt_epi32(b0, _mm_set1_epi32(0x80));
-  const __m128i t1 = _mm_and_si128(b1, low6), t2 = _mm_and_si128(b2, low6);
-  const __m128i two = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(b0, _mm_set1_epi32(0x1F)), 6), t1);
+// The units of the characters that start in the eight bytes at p, and the
+// low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte.
+// Reads p[-1] to p[9]; writes eight units at out.
+IDMINT_SSE41 inline char16_t* decode8(const unsigned char* p, char16_t* out) {
+  const __m128i prev = widen8(p - 1), b0 = widen8(p), b1 = widen8(p + 1), b2 = widen8(p + 2);
+  const __m128i lead = _mm_cmpgt_epi16(b0, units(0xBF));
+  const __m128i lead3 = _mm_cmpgt_epi16(b0, units(0xDF));
+  const __m128i lead4 = _mm_cmpgt_epi16(b0, units(0xEF));
+  const __m128i low_lane = _mm_cmpgt_epi16(prev, units(0xEF));
+  const __m128i ascii = _mm_cmplt_epi16(b0, units(0x80));
+  const __m128i t1 = _mm_and_si128(b1, units(0x3F)), t2 = _mm_and_si128(b2, units(0x3F));
+  const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, units(0x1F)), 6), t1);
   const __m128i three =
-      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(b0, _mm_set1_epi32(0x0F)), 12),
-                                _mm_slli_epi32(t1, 6)),
-                   t2);
-  const __m128i high = _mm_add_epi32(
-      _mm_set1_epi32(0xD7C0),
-      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(b0, _mm_set1_epi32(7)), 8),
-                                _mm_slli_epi32(t1, 2)),
-                   _mm_srli_epi32(t2, 4)));
-  const __m128i low =
-      _mm_or_si128(_mm_or_si128(_mm_set1_epi32(0xDC00),
-                                _mm_slli_epi32(_mm_and_si128(b1, _mm_set1_epi32(0x0F)), 6)),
-                   t2);
+      _mm_or_si128(_mm_or_si128(_mm_slli_epi16(b0, 12), _mm_slli_epi16(t1, 6)), t2);
+  const __m128i high = _mm_add_epi16(
+      units(0xD7C0), _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, units(7)), 8),
+                                               _mm_slli_epi16(t1, 2)),
+                                  _mm_srli_epi16(t2, 4)));
+  const __m128i low = _mm_or_si128(
+      _mm_or_si128(units(0xDC00), _mm_slli_epi16(_mm_and_si128(b1, units(0x0F)), 6)), t2);
   __m128i unit = _mm_blendv_epi8(b0, two, lead);
   unit = _mm_blendv_epi8(unit, three, lead3);
   unit = _mm_blendv_epi8(unit, high, lead4);
   unit = _mm_blendv_epi8(unit, low, low_lane);
-  const int keep =
-      _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(ascii, lead), low_lane)));
-  const __m128i packed = _mm_shuffle_epi8(
-      unit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_lanes4[keep].data())));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(packed, packed));
-  return out + __builtin_popcount(static_cast<unsigned>(keep));
+  const auto keep = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+                        _mm_or_si128(_mm_or_si128(ascii, lead), low_lane), _mm_setzero_si128()))) &
+                    0xFF;
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out),
+      _mm_shuffle_epi8(
+          unit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_units8[keep].data()))));
+  return out + __builtin_popcount(keep);
 }
 
 IDMINT_SSE41 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
@@ -164,10 +145,8 @@ IDMINT_SSE41 void to_utf16(const unsigned char* s, std::size_t length, char16_t*
                        _mm_cvtepu8_epi16(_mm_srli_si128(x, 8)));
       out += 16;
     } else {
-      out = decode4(p, out);
-      out = decode4(p + 4, out);
-      out = decode4(p + 8, out);
-      out = decode4(p + 12, out);
+      out = decode8(p, out);
+      out = decode8(p + 8, out);
     }
     p += 16;
   }
@@ -181,12 +160,12 @@ IDMINT_SSE41 void to_utf16(const unsigned char* s, std::size_t length, char16_t*
     finish_well_formed(p, end, out);
     return;
   }
-  unsigned char tail[1 + most_left + 4 + 3] = {};
+  unsigned char tail[1 + most_left + 8 + 2] = {};
   tail[0] = p[-1];
   std::memcpy(tail + 1, p, left);
-  char16_t scratch[most_left + 4];
+  char16_t scratch[most_left + 8];
   char16_t* w = scratch;
-  for (std::size_t k = 0; k < left; k += 4) w = decode4(tail + 1 + k, w);
+  for (std::size_t k = 0; k < left; k += 8) w = decode8(tail + 1 + k, w);
   std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
 }
 
@@ -238,63 +217,70 @@ IDMINT_SSE41 std::size_t count_utf8(const char16_t* text, std::size_t length) {
   return bytes + utf8_bytes(text + i, length - i);
 }
 
-IDMINT_SSE41 inline __m128i widen_units4(const char16_t* p) {
-  return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+IDMINT_SSE41 inline __m128i load_units(const char16_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// The UTF-8 of the four units at p, as p[-1] and p[4] pair them; writes up to
-// 16 bytes at out.
-IDMINT_SSE41 inline char* encode4(const char16_t* p, char* out) {
-  const __m128i u = widen_units4(p), prev = widen_units4(p - 1), next = widen_units4(p + 1);
-  const __m128i kind = _mm_set1_epi32(0xFC00);
-  const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(u, kind), _mm_set1_epi32(0xD800));
-  const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(u, kind), _mm_set1_epi32(0xDC00));
+// One group of four units, their bytes in the 32-bit lanes of `bytes`;
+// writes 16 bytes at out.
+IDMINT_SSE41 inline char* pack_group(__m128i bytes, unsigned group, char* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                               utf8_groups[group].control.data()))));
+  return out + utf8_groups[group].bytes;
+}
+
+// The UTF-8 of the eight units at p, as p[-1] and p[8] pair them, worked out
+// one 16-bit lane a unit. Advances out by at most 25 bytes (a last high unit
+// gives four) and writes at most 29 past it: a group of four gives at most
+// 13 bytes, and its store reaches 16 past its start.
+IDMINT_SSE41 inline char* encode8(const char16_t* p, char* out) {
+  const __m128i u = load_units(p), prev = load_units(p - 1), next = load_units(p + 1);
+  const __m128i kind = units(0xFC00);
+  const __m128i high = _mm_cmpeq_epi16(_mm_and_si128(u, kind), units(0xD800));
+  const __m128i low = _mm_cmpeq_epi16(_mm_and_si128(u, kind), units(0xDC00));
   const __m128i pair_high =
-      _mm_and_si128(high, _mm_cmpeq_epi32(_mm_and_si128(next, kind), _mm_set1_epi32(0xDC00)));
+      _mm_and_si128(high, _mm_cmpeq_epi16(_mm_and_si128(next, kind), units(0xDC00)));
   const __m128i pair_low =
-      _mm_and_si128(low, _mm_cmpeq_epi32(_mm_and_si128(prev, kind), _mm_set1_epi32(0xD800)));
+      _mm_and_si128(low, _mm_cmpeq_epi16(_mm_and_si128(prev, kind), units(0xD800)));
   const __m128i lone = _mm_andnot_si128(_mm_or_si128(pair_high, pair_low), _mm_or_si128(high, low));
-  const __m128i c = _mm_blendv_epi8(u, _mm_set1_epi32(0xFFFD), lone);
-  const __m128i low6 = _mm_set1_epi32(0x3F), mark = _mm_set1_epi32(0x80);
-  const __m128i ge80 = _mm_cmpgt_epi32(c, _mm_set1_epi32(0x7F));
-  const __m128i ge800 = _mm_cmpgt_epi32(c, _mm_set1_epi32(0x7FF));
+  const __m128i c = _mm_blendv_epi8(u, units(0xFFFD), lone);
+  const __m128i upto7f = _mm_cmpeq_epi16(_mm_min_epu16(c, units(0x7F)), c);
+  const __m128i upto7ff = _mm_cmpeq_epi16(_mm_min_epu16(c, units(0x7FF)), c);
+  const __m128i low6 = units(0x3F), mark = units(0x80);
   const __m128i last = _mm_or_si128(_mm_and_si128(c, low6), mark);
-  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 6), low6), mark);
-  const __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0xC0)),
-                                   _mm_slli_epi32(last, 8));
-  const __m128i three =
-      _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_srli_epi32(c, 12), _mm_set1_epi32(0xE0)),
-                                _mm_slli_epi32(middle, 8)),
-                   _mm_slli_epi32(last, 16));
-  const __m128i cp =
-      _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(_mm_and_si128(u, _mm_set1_epi32(0x3FF)), 10),
-                                  _mm_and_si128(next, _mm_set1_epi32(0x3FF))),
-                    _mm_set1_epi32(0x10000));
-  const __m128i four = _mm_or_si128(
+  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(c, 6), low6), mark);
+  // A pair's code point less 0x10000, in the high unit's ten bits plus 0x40
+  // (its bits 10 and up) and the low unit's ten.
+  const __m128i top = _mm_add_epi16(_mm_and_si128(u, units(0x3FF)), units(0x40));
+  const __m128i bottom = _mm_and_si128(next, units(0x3FF));
+  __m128i b0 = _mm_or_si128(_mm_srli_epi16(c, 12), units(0xE0));
+  b0 = _mm_blendv_epi8(b0, _mm_or_si128(_mm_srli_epi16(c, 6), units(0xC0)), upto7ff);
+  b0 = _mm_blendv_epi8(b0, c, upto7f);
+  b0 = _mm_blendv_epi8(b0, _mm_or_si128(_mm_srli_epi16(top, 8), units(0xF0)), pair_high);
+  __m128i b1 = _mm_blendv_epi8(middle, last, upto7ff);
+  b1 = _mm_blendv_epi8(b1, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(top, 2), low6), mark),
+                       pair_high);
+  const __m128i b2 = _mm_blendv_epi8(
+      last,
       _mm_or_si128(
-          _mm_or_si128(_mm_srli_epi32(cp, 18), _mm_set1_epi32(0xF0)),
-          _mm_slli_epi32(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(cp, 12), low6), mark), 8)),
-      _mm_or_si128(
-          _mm_slli_epi32(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(cp, 6), low6), mark), 16),
-          _mm_slli_epi32(_mm_or_si128(_mm_and_si128(cp, low6), mark), 24)));
-  __m128i bytes = _mm_blendv_epi8(c, two, ge80);
-  bytes = _mm_blendv_epi8(bytes, three, ge800);
-  bytes = _mm_blendv_epi8(bytes, four, pair_high);
-  // Bytes per lane: 1, 2 or 3, 4 for a pair's high unit, 0 for its low one.
-  const __m128i count = _mm_add_epi32(
-      _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(1), ge80), ge800), pair_high),
-      _mm_and_si128(pair_low, _mm_set1_epi32(-3)));
-  const __m128i spread =
-      _mm_shuffle_epi8(count, _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
-  const unsigned keep = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmpgt_epi8(spread, _mm_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3))));
-  const __m128i packed = _mm_shuffle_epi8(
-      bytes, _mm_set_epi64x(static_cast<long long>(pack8[keep >> 8] + 0x0808080808080808ull),
-                            static_cast<long long>(pack8[keep & 0xFF])));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-  out += __builtin_popcount(keep & 0xFF);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_srli_si128(packed, 8));
-  return out + __builtin_popcount(keep >> 8);
+          _mm_or_si128(_mm_slli_epi16(_mm_and_si128(top, units(3)), 4), _mm_srli_epi16(bottom, 6)),
+          mark),
+      pair_high);
+  const __m128i b3 = _mm_or_si128(_mm_and_si128(next, low6), mark);
+  // Bytes a unit: 3, one less up to 7FF, one less again up to 7F, 4 for a
+  // pair's high unit and none for its low one.
+  const __m128i count = _mm_andnot_si128(
+      pair_low, _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(units(3), upto7f), upto7ff), pair_high));
+  // Each group's table index: n0 + 5 n1 per pair of units, then p0 + 25 p1.
+  const __m128i pairs = _mm_madd_epi16(count, _mm_set1_epi32(0x00050001));
+  const __m128i groups = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00190001));
+  const __m128i first_two = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
+  const __m128i last_two = _mm_or_si128(b2, _mm_slli_epi16(b3, 8));
+  out = pack_group(_mm_unpacklo_epi16(first_two, last_two),
+                   static_cast<unsigned>(_mm_cvtsi128_si32(groups)), out);
+  return pack_group(_mm_unpackhi_epi16(first_two, last_two),
+                    static_cast<unsigned>(_mm_extract_epi32(groups, 1)), out);
 }
 
 IDMINT_SSE41 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
@@ -312,11 +298,9 @@ IDMINT_SSE41 void to_utf8(const char16_t* text, std::size_t length, char* out, s
       p += 16;
       continue;
     }
-    if (out_end - out < 64) break;
-    out = encode4(p, out);
-    out = encode4(p + 4, out);
-    out = encode4(p + 8, out);
-    out = encode4(p + 12, out);
+    if (out_end - out < 25 + 29) break;
+    out = encode8(p, out);
+    out = encode8(p + 8, out);
     p += 16;
   }
   finish_utf8(p, end, out);
