@@ -156,23 +156,9 @@ IDMINT_AVX2 void to_utf16(const unsigned char* s, std::size_t length, char16_t* 
     }
     p += 32;
   }
-  // The rest by the same steps, on a copy that keeps the byte before it and
-  // is padded with zeros, into scratch units of which the result's remaining
-  // ones are kept. The loop leaves fewer than 35 bytes, or fewer than 32
-  // units and so at most 3 + 31 * 3 bytes.
-  constexpr std::size_t most_left = 96;
-  const std::size_t left = static_cast<std::size_t>(end - p);
-  if (left < 16 || left > most_left) {
-    finish_well_formed(p, end, out);
-    return;
-  }
-  alignas(32) unsigned char tail[1 + most_left + 16 + 2] = {};
-  tail[0] = p[-1];
-  std::memcpy(tail + 1, p, left);
-  char16_t scratch[most_left + 16];
-  char16_t* w = scratch;
-  for (std::size_t k = 0; k < left; k += 16) w = decode16(tail + 1 + k, w);
-  std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
+  // The loop leaves fewer than 35 bytes, or fewer than 32 units and so at
+  // most 3 + 31 * 3 bytes.
+  finish_by_steps<16, 96, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
 }
 
 // Aligned blocks never cross a page, so the bytes read around the text are

@@ -150,23 +150,9 @@ IDMINT_SSE41 void to_utf16(const unsigned char* s, std::size_t length, char16_t*
     }
     p += 16;
   }
-  // The rest by the same steps, on a copy that keeps the byte before it and
-  // is padded with zeros, into scratch units of which the result's remaining
-  // ones are kept. The loop leaves fewer than 19 bytes, or fewer than 16
-  // units and so at most 3 + 15 * 3 bytes.
-  constexpr std::size_t most_left = 48;
-  const std::size_t left = static_cast<std::size_t>(end - p);
-  if (left < 8 || left > most_left) {
-    finish_well_formed(p, end, out);
-    return;
-  }
-  unsigned char tail[1 + most_left + 8 + 2] = {};
-  tail[0] = p[-1];
-  std::memcpy(tail + 1, p, left);
-  char16_t scratch[most_left + 8];
-  char16_t* w = scratch;
-  for (std::size_t k = 0; k < left; k += 8) w = decode8(tail + 1 + k, w);
-  std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
+  // The loop leaves fewer than 19 bytes, or fewer than 16 units and so at
+  // most 3 + 15 * 3 bytes.
+  finish_by_steps<8, 48, decode8>(p, end, out, static_cast<std::size_t>(out_end - out));
 }
 
 // Aligned blocks never cross a page, so the bytes read around the text are

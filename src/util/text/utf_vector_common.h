@@ -114,6 +114,30 @@ constexpr std::array<utf8_group, 625> make_utf8_groups() {
 }
 inline constexpr std::array<utf8_group, 625> utf8_groups = make_utf8_groups();
 
+// The rest [p, end) of well-formed text after a path's main loop, into the
+// `units` units still owed at out: by the path's decoding step on a copy
+// that keeps the byte before p and is padded with zeros, into scratch units
+// of which the owed ones are kept; below one step, by the scalar code. A step
+// reads the byte before its `step` bytes and two past them and writes `step`
+// units; the main loop leaves at most `most_left` bytes.
+template <std::size_t step, std::size_t most_left,
+          char16_t* (*decode)(const unsigned char*, char16_t*)>
+void finish_by_steps(const unsigned char* p, const unsigned char* end, char16_t* out,
+                     std::size_t units) {
+  const auto left = static_cast<std::size_t>(end - p);
+  if (left < step || left > most_left) {
+    finish_well_formed(p, end, out);
+    return;
+  }
+  unsigned char tail[1 + most_left + step + 2] = {};
+  tail[0] = p[-1];
+  std::memcpy(tail + 1, p, left);
+  char16_t scratch[most_left + step];
+  char16_t* w = scratch;
+  for (std::size_t k = 0; k < left; k += step) w = decode(tail + 1 + k, w);
+  std::memcpy(out, scratch, units * sizeof(char16_t));
+}
+
 // A path's measures from its length and count functions.
 template <bool (*count)(const unsigned char*, std::size_t, std::size_t*)>
 bool measure_utf8_by_length(const unsigned char* text, std::size_t* length, std::size_t* units) {
