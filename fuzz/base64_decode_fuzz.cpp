@@ -1,11 +1,11 @@
 // The input both as bytes to encode and as text to decode. The portable path
-// is judged by the rules spelled out in tests/util/base64_reference.h, which
+// is judged by the rules spelled out in tests/text/base64/base64_reference.h, which
 // owe nothing to the module (a wrong alphabet or pad rule there fails here);
 // each vector path this processor can run, forced through the seam, must
 // give the portable path's results.
-#include "util/base64_paths_support.h"
-#include "util/base64_reference.h"
-#include "util/text/base64.h"
+#include "text/base64/base64_paths_support.h"
+#include "text/base64/base64_reference.h"
+#include "text/base64/base64.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The checked conversions against a reference reading of their own: the
 // value, or the exact message (formatted by snprintf into 128 bytes), for
 // every member; every message stays within 127 characters.
-#include "util/text/checked_numbers.h"
+#include "text/numbers/checked_numbers.h"
 
 #include <cstddef>
 #include <cstdint>

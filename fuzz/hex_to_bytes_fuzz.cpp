@@ -1,7 +1,7 @@
 // hex_to_bytes against a plain reference walk: same result, same bytes
 // written, the rest of the buffer and the canary after it untouched.
 // Input: one byte of buffer size (0..255), then the text.
-#include "util/text/hex_text.h"
+#include "text/numbers/hex_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // every path this processor runs (the scalar one and each vector one, forced
 // through the platform seam), and well-formed text survives the round trip.
 #include "support/code_point_text.h"
-#include "util/text/utf_conversion.h"
-#include "util/utf_test_support.h"
+#include "text/utf/utf_conversion.h"
+#include "text/utf/utf_test_support.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // against std::to_chars into a stack buffer copied into a narrow_string,
 // made an out-of-line call as ours is. One iteration converts 1024 values
 // whose digit counts are spread evenly.
-#include "util/text/decimal_text.h"
+#include "text/numbers/decimal_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Bytes to hex text, each producing an owned narrow_string of the digits:
 // ours, modp_b16 (written into the string's buffer) and a plain loop over a
 // 16-entry digit table. Sizes: a hardware address, a digest, 1 KiB, 64 KiB.
-#include "util/text/hex_text.h"
+#include "text/numbers/hex_text.h"
 
 #include <benchmark/benchmark.h>
 #include <modp_b16.h>

@@ -4,9 +4,9 @@
 // raising the same number_error on rejection, so both sides pay the same
 // exception cost. "valid" texts all convert; "reject" texts mix a bad
 // character, an overflow and blank text.
-#include "util/text/checked_numbers.h"
-#include "util/text/decimal_text.h"
-#include "util/text/number_error.h"
+#include "text/numbers/checked_numbers.h"
+#include "text/numbers/decimal_text.h"
+#include "text/numbers/number_error.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // EVP_DecodeBlock and "alloc_copy", which only allocates a result of the same
 // size and copies it in; every call produces an owned narrow_string (see
 // anchors.h).
-#include "util/text/base64.h"
+#include "text/base64/base64.h"
 
 #include "anchors.h"
 #include "support/ratio_reporter.h"

@@ -5,7 +5,7 @@
 // and of 1 KiB to 1 MiB of UTF-8, plain ASCII and mixed (Latin, Greek,
 // Japanese and emoji: one to four bytes per character). Each row also shows
 // the block its result holds against the result's size ("block/result").
-#include "util/text/utf_conversion.h"
+#include "text/utf/utf_conversion.h"
 
 #include "anchors.h"
 

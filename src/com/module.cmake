@@ -1,8 +1,10 @@
 # The COM module file: idmint.dll (PE32, imports only hollin_ui.dll and system
-# DLLs) or libidmint.so (exports only the four entry points). It carries all
-# of idmint_core. It lands in the build tree's one output folder, beside its
-# allocator library and the programs that load it.
+# DLLs) or libidmint.so (exports only the four entry points). Its own sources
+# are the com layer, and it carries all of the layers below it. It lands in
+# the build tree's one output folder, beside its allocator library and the
+# programs that load it.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
+idmint_layer_root(com USES identity host system text runtime platform)
 
 add_library(idmint SHARED
   ${dir}/class_factory.cpp
@@ -13,7 +15,12 @@ add_library(idmint SHARED
   ${dir}/registration.cpp
   ${dir}/module_entry_${IDMINT_PLATFORM}.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/runtime/allocation_hooks.cpp)
-target_link_libraries(idmint PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,idmint_core> hollin_ui)
+target_include_directories(idmint PRIVATE ${IDMINT_LAYER_ROOT})
+# The module carries every layer whole, wherever a layer appears on its link
+# line.
+target_link_libraries(idmint PRIVATE idmint_core hollin_ui)
+set_property(TARGET idmint PROPERTY LINK_LIBRARY_OVERRIDE
+  "WHOLE_ARCHIVE,idmint_identity_layer,idmint_host_layer,idmint_system_layer,idmint_text_layer,idmint_runtime_layer,idmint_platform_layer")
 
 if(WIN32)
   target_sources(idmint PRIVATE ${dir}/idmint.def ${dir}/idmint.rc)

@@ -2,7 +2,7 @@
 
 #include "com/class_table.h"
 #include "platform/syscalls.h"
-#include "util/system/error_result.h"
+#include "system/error_result.h"
 
 namespace idmint {
 namespace {

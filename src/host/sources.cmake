@@ -1,8 +1,10 @@
-# Sources of host; paths relative to this file.
+# The host layer: the host's settings readers and the string receivers.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
-list(APPEND IDMINT_CORE_SOURCES
-  ${dir}/setting.cpp
-  ${dir}/stat_data.cpp
-  ${dir}/string_setter.cpp
-  ${dir}/string_array_setter.cpp
-  ${dir}/string_array_ex.cpp)
+idmint_layer(host
+  SOURCES
+    ${dir}/setting.cpp
+    ${dir}/stat_data.cpp
+    ${dir}/string_setter.cpp
+    ${dir}/string_array_setter.cpp
+    ${dir}/string_array_ex.cpp
+  USES runtime platform)

@@ -2,8 +2,8 @@
 
 #include "host/stat_data.h"
 #include "platform/syscalls.h"
-#include "util/text/decimal_text.h"
-#include "util/text/hex_text.h"
+#include "text/numbers/decimal_text.h"
+#include "text/numbers/hex_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "identity/folder_bases.h"
 
-#include "identity/safe_paths_posix.h"
+#include "system/access/safe_paths_posix.h"
 
 #include <cerrno>
 

@@ -12,8 +12,8 @@
 // account planted is never followed. Folders are made with mode 0775, so an
 // inherited users entry of the access list keeps its full rights (the mask
 // follows the mode's group bits).
-#include "identity/access_rights.h"
-#include "identity/safe_paths_posix.h"
+#include "system/access/access_rights.h"
+#include "system/access/safe_paths_posix.h"
 #include "platform/syscalls.h"
 
 #include <fcntl.h>

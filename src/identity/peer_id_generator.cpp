@@ -3,7 +3,7 @@
 #include "host/setting.h"
 #include "identity/address_selection.h"
 #include "identity/product_code.h"
-#include "util/text/hex_text.h"
+#include "text/numbers/hex_text.h"
 
 #include <new>
 

@@ -23,7 +23,7 @@
 // key or value); names or values that would break the file (see
 // profile_storable).
 #include "identity/profile_text.h"
-#include "identity/safe_paths_posix.h"
+#include "system/access/safe_paths_posix.h"
 #include "platform/syscalls.h"
 
 #include <dirent.h>

@@ -1,6 +1,6 @@
 #include "identity/shared_folders.h"
 
-#include "identity/access_rights.h"
+#include "system/access/access_rights.h"
 #include "identity/folder_bases.h"
 #include "platform/syscalls.h"
 

@@ -1,5 +1,5 @@
 // System error codes as the registration entry points report them.
-#include "util/system/error_result.h"
+#include "system/error_result.h"
 
 #include <gtest/gtest.h>
 

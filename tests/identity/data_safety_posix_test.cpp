@@ -2,12 +2,12 @@
 // installation makes it, links, a FIFO and folders planted by a second
 // account (uid 65534 in the users group), and the rights each account ends
 // up with, on the real file system.
-#include "identity/access_rights.h"
-#include "identity/file_bytes.h"
+#include "system/access/access_rights.h"
+#include "support/file_bytes.h"
 #include "identity/folder_bases.h"
 #include "identity/product_code.h"
-#include "identity/second_identity_posix.h"
-#include "identity/temp_folder.h"
+#include "support/second_identity_posix.h"
+#include "support/temp_folder.h"
 
 #include <acl/libacl.h>
 #include <gtest/gtest.h>

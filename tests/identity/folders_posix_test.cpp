@@ -1,5 +1,5 @@
 // The POSIX shell and folder stand-ins on the real file system.
-#include "identity/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/syscalls.h"
 
 #include <acl/libacl.h>

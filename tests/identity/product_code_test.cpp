@@ -1,6 +1,6 @@
-#include "identity/file_bytes.h"
+#include "support/file_bytes.h"
 #include "identity/product_code.h"
-#include "identity/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/syscalls.h"
 #include "support/allocation_failure.h"
 

@@ -1,8 +1,8 @@
 // The platform's profile functions as the product code relies on them: the
 // real ones on Windows, the module's own on POSIX, through the same cases.
-#include "identity/file_bytes.h"
-#include "identity/temp_folder.h"
-#include "identity/wine_check.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+#include "support/wine_check.h"
 #include "platform/syscalls.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // How the POSIX profile writer replaces its file.
-#include "identity/file_bytes.h"
-#include "identity/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "platform/syscalls.h"
 #include "support/syscall_override.h"
 

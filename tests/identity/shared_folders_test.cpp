@@ -1,7 +1,7 @@
-#include "identity/access_probe.h"
+#include "support/access_probe.h"
 #include "identity/folder_bases.h"
 #include "identity/shared_folders.h"
-#include "identity/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/syscalls.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/syscalls.h"
 #include "runtime/module_path.h"
 #include "support/syscall_override.h"
-#include "system/native_path.h"
+#include "system/folders/native_path.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/syscalls.h"
 #include "program_folder.h"
 #include "settings_file.h"
-#include "util/system/com_loader.h"
+#include "system/loader/com_loader.h"
 
 #include <cstdio>
 #include <cstring>

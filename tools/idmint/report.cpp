@@ -4,7 +4,7 @@
 #include "identity/peer_id_generator.h"
 #include "identity/product_code.h"
 #include "platform/syscalls.h"
-#include "util/text/hex_text.h"
+#include "text/numbers/hex_text.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "via_module.h"
 
 #include "platform/syscalls.h"
-#include "util/system/system_info.h"
+#include "system/info/system_info.h"
 
 #include <string>
 

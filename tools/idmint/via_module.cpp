@@ -3,7 +3,7 @@
 #include "idmint/idmint.h"
 #include "platform/syscalls.h"
 #include "platform/system_types.h"
-#include "util/system/com_loader.h"
+#include "system/loader/com_loader.h"
 
 namespace idmint::cli {
 

@@ -1,0 +1,150 @@
+// Base64 with AVX-512 (F, BW and VBMI): 48 bytes to 64 characters and back
+// per step, byte permutes looking characters up in whole tables. The encoder
+// takes its last groups with masked loads and stores; the decoder, whose
+// stores can run 16 bytes ahead, leaves its last blocks to the AVX2 loop.
+#include "text/base64/base64_kernels.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#define IDMINT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+namespace idmint::base64_kernels {
+
+namespace {
+
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+struct tables {
+  // Bytes b0 b1 b2 of each group placed as b1 b0 b2 b1 in a 32-bit lane.
+  alignas(64) std::uint8_t spread[64];
+  // Each group's three bytes from the high end of its lane, packed into 48.
+  alignas(64) std::uint8_t pack[64];
+  // The digit value of each character below 128; 0x80 outside the alphabet.
+  alignas(64) std::uint8_t values[128];
+  alignas(64) char digits[64];
+};
+
+constexpr tables make_tables() {
+  tables t{};
+  for (int k = 0; k < 16; ++k) {
+    t.spread[4 * k] = static_cast<std::uint8_t>(3 * k + 1);
+    t.spread[4 * k + 1] = static_cast<std::uint8_t>(3 * k);
+    t.spread[4 * k + 2] = static_cast<std::uint8_t>(3 * k + 2);
+    t.spread[4 * k + 3] = static_cast<std::uint8_t>(3 * k + 1);
+    for (int r = 0; r < 3; ++r) t.pack[3 * k + r] = static_cast<std::uint8_t>(4 * k + 2 - r);
+  }
+  for (int c = 0; c < 128; ++c) t.values[c] = 0x80;
+  for (int v = 0; v < 64; ++v) {
+    t.values[static_cast<unsigned char>(alphabet[v])] = static_cast<std::uint8_t>(v);
+    t.digits[v] = alphabet[v];
+  }
+  return t;
+}
+
+constexpr tables table = make_tables();
+
+constexpr __mmask64 every_lane = ~__mmask64{0};
+
+// The low `count` of 64 lanes.
+inline __mmask64 first_lanes(std::size_t count) {
+  return count >= 64 ? every_lane : (__mmask64{1} << count) - 1;
+}
+
+IDMINT_AVX512 inline __m512i load(const void* p) {
+  return _mm512_load_si512(p);
+}
+
+// Byte permute and multishift are zero-masked with every lane kept: the
+// unmasked forms trip a false uninitialised-value warning in GCC 12's headers.
+IDMINT_AVX512 inline __m512i permute(__m512i index, __m512i table) {
+  return _mm512_maskz_permutexvar_epi8(every_lane, index, table);
+}
+
+// 48 bytes (in the low lanes) to 64 characters. Each output byte is cut from
+// its 64-bit lane at the bit offset of its digit: 10, 4, 22 and 16 within
+// each b1 b0 b2 b1 lane.
+IDMINT_AVX512 inline __m512i encode_step(__m512i bytes) {
+  const __m512i spread = permute(load(table.spread), bytes);
+  const __m512i values =
+      _mm512_maskz_multishift_epi64_epi8(every_lane, _mm512_set1_epi64(0x3036242A1016040A), spread);
+  return permute(values, load(table.digits));
+}
+
+// 64 characters to their digit values. Bit 7 of `outside` is set in each
+// lane whose character is outside the alphabet.
+IDMINT_AVX512 inline __m512i decode_values(__m512i chars, __m512i& outside) {
+  const __m512i values =
+      _mm512_permutex2var_epi8(load(table.values), chars, load(table.values + 64));
+  outside = _mm512_or_si512(values, chars);
+  return values;
+}
+
+IDMINT_AVX512 inline bool any_outside(__m512i outside, __mmask64 lanes) {
+  return (_mm512_movepi8_mask(outside) & lanes) != 0;
+}
+
+// The 48 bytes of 64 digit values, then 16 zero bytes: a store of all 64
+// leaves zeros past the block, as the callers expect.
+IDMINT_AVX512 inline __m512i decode_bytes(__m512i values) {
+  const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+  const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+  return _mm512_maskz_permutexvar_epi8(first_lanes(48), load(table.pack), groups);
+}
+
+}  // namespace
+
+IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, char* out) {
+  const __mmask64 step_in = first_lanes(48);
+  std::size_t done = 0;
+  for (; n - done >= 48; done += 48, out += 64) {
+    const __m512i bytes = _mm512_maskz_loadu_epi8(step_in, in + done);
+    _mm512_storeu_si512(out, encode_step(bytes));
+  }
+  const std::size_t groups = (n - done) / 3;
+  if (groups != 0) {
+    const __m512i bytes = _mm512_maskz_loadu_epi8(first_lanes(3 * groups), in + done);
+    _mm512_mask_storeu_epi8(out, first_lanes(4 * groups), encode_step(bytes));
+    done += 3 * groups;
+  }
+  return done;
+}
+
+IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, char* out,
+                                        std::size_t room) {
+  std::size_t done = 0;
+  // Every block decoded and stored untested, the test once at the end: texts
+  // are nearly always well formed. When it fails, the blocks are decoded
+  // again one at a time, and what the first pass stored past the last good
+  // one lies among the bytes of groups the caller decodes afresh.
+  const std::size_t blocks = room >= 64 ? std::min(n / 64, (room - 16) / 48) : 0;
+  __m512i outside_any = _mm512_setzero_si512();
+  for (std::size_t k = 0; k < blocks; ++k) {
+    __m512i outside;
+    const __m512i values = decode_values(_mm512_loadu_si512(in + 64 * k), outside);
+    outside_any = _mm512_or_si512(outside_any, outside);
+    _mm512_storeu_si512(out + 48 * k, decode_bytes(values));
+  }
+  if (!any_outside(outside_any, every_lane)) {
+    done = 64 * blocks;
+    out += 48 * blocks;
+    room -= 48 * blocks;
+  }
+  for (; n - done >= 64 && room >= 64; done += 64, out += 48, room -= 48) {
+    __m512i outside;
+    const __m512i values = decode_values(_mm512_loadu_si512(in + done), outside);
+    if (any_outside(outside, every_lane)) return done;
+    _mm512_storeu_si512(out, decode_bytes(values));
+  }
+  // Masked stores are slow on some processors that have them; the narrower
+  // loops take the rest.
+  return done + decode_avx2(in + done, n - done, out, room);
+}
+
+}  // namespace idmint::base64_kernels
+
+#endif

@@ -1,0 +1,94 @@
+// Base64 with SSSE3: twelve bytes to sixteen characters and back per step,
+// the digit values found by byte shuffles on the characters' nibbles.
+#include "text/base64/base64_kernels.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+
+#include <immintrin.h>
+
+#define IDMINT_SSSE3 __attribute__((target("ssse3")))
+
+namespace idmint::base64_kernels {
+
+namespace {
+
+// Four 6-bit digit values per 32-bit lane, from three bytes b0 b1 b2 laid
+// out as b1 b0 b2 b1: each value is cut out by one multiply per half lane.
+IDMINT_SSSE3 inline __m128i digit_values(__m128i bytes) {
+  const __m128i spread =
+      _mm_shuffle_epi8(bytes, _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  const __m128i first_third = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)),
+                                              _mm_set1_epi32(0x04000040));
+  const __m128i second_fourth = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)),
+                                                _mm_set1_epi32(0x01000010));
+  return _mm_or_si128(first_third, second_fourth);
+}
+
+// Digit values to characters: each of the five ranges of the alphabet
+// (A-Z, a-z, 0-9, '+', '/') is the value plus one offset, picked by shuffle.
+IDMINT_SSSE3 inline __m128i digit_chars(__m128i values) {
+  const __m128i offsets =
+      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  // 0..51 -> 0, 52..61 -> 1..10, 62 -> 11, 63 -> 12; then 0..25 -> 13.
+  __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+  const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
+  range = _mm_or_si128(range, _mm_and_si128(upper, _mm_set1_epi8(13)));
+  return _mm_add_epi8(values, _mm_shuffle_epi8(offsets, range));
+}
+
+// Characters to digit values, and whether all sixteen are alphabet
+// characters. A character is outside the alphabet when the class bit of its
+// high nibble is also set for its low nibble.
+IDMINT_SSSE3 inline bool char_values(__m128i chars, __m128i& values) {
+  const __m128i invalid_low = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                            0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m128i class_high = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m128i offsets = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi32(chars, 4), nibble);
+  const __m128i low = _mm_and_si128(chars, nibble);
+  const __m128i bad =
+      _mm_and_si128(_mm_shuffle_epi8(invalid_low, low), _mm_shuffle_epi8(class_high, high));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF) return false;
+  // '/' shares its high nibble with '+'; it takes the offset one place down.
+  const __m128i slash = _mm_cmpeq_epi8(chars, _mm_set1_epi8('/'));
+  values = _mm_add_epi8(chars, _mm_shuffle_epi8(offsets, _mm_add_epi8(high, slash)));
+  return true;
+}
+
+// Four digit values per 32-bit lane to their three bytes, in the lanes' low
+// twelve bytes.
+IDMINT_SSSE3 inline __m128i group_bytes(__m128i values) {
+  const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  return _mm_shuffle_epi8(groups,
+                          _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+}
+
+}  // namespace
+
+IDMINT_SSSE3 std::size_t encode_ssse3(const unsigned char* in, std::size_t n, char* out) {
+  std::size_t done = 0;
+  for (; n - done >= 16; done += 12, out += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digit_chars(digit_values(bytes)));
+  }
+  return done;
+}
+
+IDMINT_SSSE3 std::size_t decode_ssse3(const unsigned char* in, std::size_t n, char* out,
+                                      std::size_t room) {
+  std::size_t done = 0;
+  for (; n - done >= 16 && room >= 16; done += 16, out += 12, room -= 12) {
+    __m128i values;
+    if (!char_values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done)), values)) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group_bytes(values));
+  }
+  return done;
+}
+
+}  // namespace idmint::base64_kernels
+
+#endif

@@ -1,0 +1,360 @@
+// The AVX2 path, 32 bytes or 16 units a step; UTF-8 is decoded sixteen bytes
+// at a time, one 16-bit lane a byte.
+#include "text/utf/utf_conversion_paths.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "text/utf/utf_vector_common.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+// Every processor with AVX2 also counts bits in one instruction.
+#define IDMINT_AVX2 __attribute__((target("avx2,popcnt")))
+
+namespace idmint::utf {
+
+namespace {
+
+IDMINT_AVX2 inline std::uint64_t in_range(__m256i x, int lo, int hi) {
+  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(lo)));
+  const __m256i span = _mm256_set1_epi8(static_cast<char>(hi - lo));
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, span), d)));
+}
+
+IDMINT_AVX2 inline std::uint64_t equal(__m256i x, int value) {
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(value)))));
+}
+
+IDMINT_AVX2 inline void classify32(__m256i x, int shift, utf8_classes& c) {
+  c.continuation |= in_range(x, 0x80, 0xBF) << shift;
+  c.lead2 |= in_range(x, 0xC2, 0xDF) << shift;
+  c.lead3 |= in_range(x, 0xE0, 0xEF) << shift;
+  c.lead4 |= in_range(x, 0xF0, 0xF4) << shift;
+  c.invalid |= (in_range(x, 0xC0, 0xC1) | in_range(x, 0xF5, 0xFF)) << shift;
+  c.e0 |= equal(x, 0xE0) << shift;
+  c.ed |= equal(x, 0xED) << shift;
+  c.f0 |= equal(x, 0xF0) << shift;
+  c.f4 |= equal(x, 0xF4) << shift;
+  c.below_a0 |= in_range(x, 0x80, 0x9F) << shift;
+  c.below_90 |= in_range(x, 0x80, 0x8F) << shift;
+}
+
+IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
+  utf8_carry carry;
+  std::size_t n = 0, i = 0;
+  for (; length - i >= 64; i += 64) {
+    const __m256i* p = reinterpret_cast<const __m256i*>(s + i);
+    const __m256i x0 = _mm256_loadu_si256(p), x1 = _mm256_loadu_si256(p + 1);
+    if (carry.need == 0 && _mm256_movemask_epi8(_mm256_or_si256(x0, x1)) == 0) {
+      n += 64;
+      continue;
+    }
+    utf8_classes c{};
+    classify32(x0, 0, c);
+    classify32(x1, 32, c);
+    if (utf8_errors(c, carry) != 0) return false;
+    n += utf16_units(c, ~std::uint64_t{0});
+  }
+  if (i == length) {
+    if (carry.need != 0) return false;
+  } else {
+    // The last bytes as one more block, padded with zeros: a zero byte is no
+    // continuation, so a sequence cut by the end shows as an error.
+    alignas(32) unsigned char tail[64] = {};
+    std::memcpy(tail, s + i, length - i);
+    const __m256i x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+    const __m256i x1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail + 32));
+    if (carry.need == 0 && _mm256_movemask_epi8(_mm256_or_si256(x0, x1)) == 0) {
+      n += length - i;
+    } else {
+      utf8_classes c{};
+      classify32(x0, 0, c);
+      classify32(x1, 32, c);
+      if (utf8_errors(c, carry) != 0) return false;
+      n += utf16_units(c, (std::uint64_t{1} << (length - i)) - 1);
+    }
+  }
+  *units = n;
+  return true;
+}
+
+IDMINT_AVX2 inline __m256i widen16(const unsigned char* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+IDMINT_AVX2 inline __m256i units(int value) {
+  return _mm256_set1_epi16(static_cast<short>(value));
+}
+
+// The units of the characters that start in the sixteen bytes at p, and the
+// low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte.
+// Reads p[-1] to p[17]; writes sixteen units at out.
+IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+  const __m256i prev = widen16(p - 1), b0 = widen16(p), b1 = widen16(p + 1), b2 = widen16(p + 2);
+  const __m256i lead = _mm256_cmpgt_epi16(b0, units(0xBF));
+  const __m256i lead3 = _mm256_cmpgt_epi16(b0, units(0xDF));
+  const __m256i lead4 = _mm256_cmpgt_epi16(b0, units(0xEF));
+  const __m256i low_lane = _mm256_cmpgt_epi16(prev, units(0xEF));
+  const __m256i ascii = _mm256_cmpgt_epi16(units(0x80), b0);
+  const __m256i t1 = _mm256_and_si256(b1, units(0x3F)), t2 = _mm256_and_si256(b2, units(0x3F));
+  const __m256i two = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, units(0x1F)), 6), t1);
+  const __m256i three =
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_slli_epi16(t1, 6)), t2);
+  const __m256i high = _mm256_add_epi16(
+      units(0xD7C0),
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, units(7)), 8),
+                                      _mm256_slli_epi16(t1, 2)),
+                      _mm256_srli_epi16(t2, 4)));
+  const __m256i low = _mm256_or_si256(
+      _mm256_or_si256(units(0xDC00), _mm256_slli_epi16(_mm256_and_si256(b1, units(0x0F)), 6)), t2);
+  __m256i unit = _mm256_blendv_epi8(b0, two, lead);
+  unit = _mm256_blendv_epi8(unit, three, lead3);
+  unit = _mm256_blendv_epi8(unit, high, lead4);
+  unit = _mm256_blendv_epi8(unit, low, low_lane);
+  // One mask byte a lane: bits 0-7 for the low eight lanes, 16-23 for the rest.
+  const __m256i kept = _mm256_or_si256(_mm256_or_si256(ascii, lead), low_lane);
+  const auto keep = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_packs_epi16(kept, _mm256_setzero_si256())));
+  const unsigned first = keep & 0xFF, second = (keep >> 16) & 0xFF;
+  const __m256i control = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_units8[first].data()))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_units8[second].data())), 1);
+  const __m256i packed = _mm256_shuffle_epi8(unit, control);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  out += __builtin_popcount(first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
+  return out + __builtin_popcount(second);
+}
+
+IDMINT_AVX2 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
+                          std::size_t units) {
+  const unsigned char* const end = s + length;
+  char16_t* const out_end = out + units;
+  // The first character alone, so that every step may read the byte before it.
+  const unsigned char* p = s;
+  if (*p < 0x80) {
+    *out++ = *p++;
+  } else {
+    p += decode_sequence(p, out);
+  }
+  while (end - p >= 35 && out_end - out >= 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if (_mm256_movemask_epi8(x) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                          _mm256_cvtepu8_epi16(_mm256_castsi256_si128(x)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                          _mm256_cvtepu8_epi16(_mm256_extracti128_si256(x, 1)));
+      out += 32;
+    } else {
+      out = decode16(p, out);
+      out = decode16(p + 16, out);
+    }
+    p += 32;
+  }
+  // The loop leaves fewer than 35 bytes, or fewer than 32 units and so at
+  // most 3 + 31 * 3 bytes.
+  finish_by_steps<16, 96, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
+}
+
+// Aligned blocks never cross a page, so the bytes read around the text are
+// mapped; the sanitizer would take them for overflows.
+__attribute__((no_sanitize("address"))) IDMINT_AVX2 std::size_t length_utf16(const char16_t* text) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{31});
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint32_t found = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(
+                            _mm256_load_si256(reinterpret_cast<const __m256i*>(block)), zero))) &
+                        (~0u << (address & 31));
+  while (found == 0) {
+    block += 32;
+    found = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)), zero)));
+  }
+  return static_cast<std::size_t>(block + __builtin_ctz(found) -
+                                  reinterpret_cast<const char*>(text)) /
+         2;
+}
+
+IDMINT_AVX2 inline __m256i surrogate_kind(__m256i u, int kind) {
+  return _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+                            _mm256_set1_epi16(static_cast<short>(kind)));
+}
+
+IDMINT_AVX2 std::size_t count_utf8(const char16_t* text, std::size_t length) {
+  std::size_t bytes = 0, i = 0;
+  for (; length - i >= 16; i += 16) {
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    if (_mm256_testz_si256(u, _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
+      bytes += 16;
+      continue;
+    }
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
+    const __m256i upto7f = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x7F)), u);
+    const __m256i upto7ff = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x7FF)), u);
+    const __m256i pairs = _mm256_and_si256(surrogate_kind(u, 0xD800), surrogate_kind(next, 0xDC00));
+    // Two mask bits a unit: three bytes each, one less up to 7FF, one less
+    // again up to 7F, two less for each pair.
+    const int less =
+        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(upto7f))) +
+        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(upto7ff))) +
+        2 * __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(pairs)));
+    bytes += 48 - static_cast<std::size_t>(less) / 2;
+  }
+  return bytes + utf8_bytes(text + i, length - i);
+}
+
+// Length and UTF-8 bytes together while the text is ASCII, over aligned
+// blocks (which never cross a page, so the units read around the text are
+// mapped); from the first block that is not, its length and count apart.
+__attribute__((no_sanitize("address"))) IDMINT_AVX2 std::size_t measure_utf16(const char16_t* text,
+                                                                              std::size_t* length) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{31});
+  // Mask bits of the units at or after the text's start in the first block.
+  std::uint32_t from = ~0u << (address & 31);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i above_ascii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  for (;; block += 16, from = ~0u) {
+    const __m256i u = _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+    const std::uint32_t ends =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(u, zero))) & from;
+    const std::uint32_t wide = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                                   _mm256_cmpeq_epi16(_mm256_and_si256(u, above_ascii), zero))) ^
+                               ~0u;
+    if (ends != 0 || (wide & from) != 0) break;
+  }
+  // Every unit before this block is ASCII; the rest is measured apart.
+  const char16_t* rest = reinterpret_cast<std::uintptr_t>(block) < address ? text : block;
+  const std::size_t before = static_cast<std::size_t>(rest - text);
+  const std::size_t rest_length = length_utf16(rest);
+  *length = before + rest_length;
+  return before + count_utf8(rest, rest_length);
+}
+
+IDMINT_AVX2 inline __m256i load_units(const char16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Two groups of four units, their bytes in the 32-bit lanes of each half of
+// `bytes`; writes up to 16 bytes past the second group's start.
+IDMINT_AVX2 inline char* pack_groups(__m256i bytes, unsigned first, unsigned second, char* out) {
+  const __m256i control = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8_groups[first].control.data()))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8_groups[second].control.data())), 1);
+  const __m256i packed = _mm256_shuffle_epi8(bytes, control);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  out += utf8_groups[first].bytes;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
+  return out + utf8_groups[second].bytes;
+}
+
+// The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them, worked
+// out one 16-bit lane a unit. Advances out by at most 49 bytes (a last high
+// unit gives four) and writes at most 55 past it: a group of four gives at
+// most 13 bytes, and its store reaches 16 past its start.
+IDMINT_AVX2 inline char* encode16(const char16_t* p, char* out) {
+  const __m256i u = load_units(p), prev = load_units(p - 1), next = load_units(p + 1);
+  const __m256i kind = units(0xFC00);
+  const __m256i high = _mm256_cmpeq_epi16(_mm256_and_si256(u, kind), units(0xD800));
+  const __m256i low = _mm256_cmpeq_epi16(_mm256_and_si256(u, kind), units(0xDC00));
+  const __m256i pair_high =
+      _mm256_and_si256(high, _mm256_cmpeq_epi16(_mm256_and_si256(next, kind), units(0xDC00)));
+  const __m256i pair_low =
+      _mm256_and_si256(low, _mm256_cmpeq_epi16(_mm256_and_si256(prev, kind), units(0xD800)));
+  const __m256i lone =
+      _mm256_andnot_si256(_mm256_or_si256(pair_high, pair_low), _mm256_or_si256(high, low));
+  const __m256i c = _mm256_blendv_epi8(u, units(0xFFFD), lone);
+  const __m256i upto7f = _mm256_cmpeq_epi16(_mm256_min_epu16(c, units(0x7F)), c);
+  const __m256i upto7ff = _mm256_cmpeq_epi16(_mm256_min_epu16(c, units(0x7FF)), c);
+  const __m256i low6 = units(0x3F), mark = units(0x80);
+  const __m256i last = _mm256_or_si256(_mm256_and_si256(c, low6), mark);
+  const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(c, 6), low6), mark);
+  // A pair's code point less 0x10000, in the high unit's ten bits plus 0x40
+  // (its bits 10 and up) and the low unit's ten.
+  const __m256i top = _mm256_add_epi16(_mm256_and_si256(u, units(0x3FF)), units(0x40));
+  const __m256i bottom = _mm256_and_si256(next, units(0x3FF));
+  __m256i b0 = _mm256_or_si256(_mm256_srli_epi16(c, 12), units(0xE0));
+  b0 = _mm256_blendv_epi8(b0, _mm256_or_si256(_mm256_srli_epi16(c, 6), units(0xC0)), upto7ff);
+  b0 = _mm256_blendv_epi8(b0, c, upto7f);
+  b0 = _mm256_blendv_epi8(b0, _mm256_or_si256(_mm256_srli_epi16(top, 8), units(0xF0)), pair_high);
+  __m256i b1 = _mm256_blendv_epi8(middle, last, upto7ff);
+  b1 = _mm256_blendv_epi8(
+      b1, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(top, 2), low6), mark), pair_high);
+  const __m256i b2 = _mm256_blendv_epi8(
+      last,
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(top, units(3)), 4),
+                                      _mm256_srli_epi16(bottom, 6)),
+                      mark),
+      pair_high);
+  const __m256i b3 = _mm256_or_si256(_mm256_and_si256(next, low6), mark);
+  // Bytes a unit: 3, one less up to 7FF, one less again up to 7F, 4 for a
+  // pair's high unit and none for its low one.
+  const __m256i count = _mm256_andnot_si256(
+      pair_low,
+      _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(units(3), upto7f), upto7ff), pair_high));
+  // Each group's table index: n0 + 5 n1 per pair of units, then the pairs
+  // as p0 + 25 p1, which leaves groups 0 and 1 in the low half's first two
+  // 32-bit lanes and 2 and 3 in the high half's.
+  const __m256i pairs = _mm256_madd_epi16(count, _mm256_set1_epi32(0x00050001));
+  alignas(32) std::uint32_t group[8];
+  _mm256_store_si256(
+      reinterpret_cast<__m256i*>(group),
+      _mm256_madd_epi16(_mm256_packs_epi32(pairs, pairs), _mm256_set1_epi32(0x00190001)));
+  const __m256i first_two = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
+  const __m256i last_two = _mm256_or_si256(b2, _mm256_slli_epi16(b3, 8));
+  // Units 0-3 and 8-11 in the low lanes, 4-7 and 12-15 in the high ones.
+  const __m256i bytes_low = _mm256_unpacklo_epi16(first_two, last_two);
+  const __m256i bytes_high = _mm256_unpackhi_epi16(first_two, last_two);
+  out =
+      pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x20), group[0], group[1], out);
+  return pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x31), group[4], group[5],
+                     out);
+}
+
+IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
+  const char16_t* const end = text + length;
+  char* const out_end = out + bytes;
+  // The first character alone, so that every step may read the unit before it.
+  out = encode_range(text, text + 1, out);
+  const char16_t* p = text + 1;
+  while (end - p >= 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                          _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+      out += 32;
+      p += 32;
+      continue;
+    }
+    if (out_end - out < 49 + 55) break;
+    out = encode16(p, out);
+    out = encode16(p + 16, out);
+    p += 32;
+  }
+  finish_utf8(p, end, out);
+}
+
+// The copies of ASCII text, vectorised for this path by the compiler.
+IDMINT_AVX2 wide_string widen_ascii(const unsigned char* text, std::size_t length) {
+  return wide_string(text, text + length);
+}
+IDMINT_AVX2 narrow_string narrow_ascii(const char16_t* text, std::size_t length) {
+  return narrow_string(text, text + length);
+}
+
+}  // namespace
+
+const paths avx2_paths = {
+    "avx2",      measure_utf8_by_length<count_utf16>, to_utf16, measure_utf16, to_utf8, widen_ascii,
+    narrow_ascii};
+
+}  // namespace idmint::utf
+
+#endif

@@ -1,0 +1,467 @@
+// The AVX-512 path (AVX-512 F and BW), 64 bytes or 32 units a step. UTF-8 is
+// decoded sixteen bytes at a time, one 32-bit lane a byte; the lanes that
+// give a unit are packed by the processor's own compress and stored through
+// a mask, so no step writes past its units. UTF-16 to UTF-8 packs its bytes
+// with the shared eight-byte tables.
+#include "text/utf/utf_conversion_paths.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "text/utf/utf_vector_common.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#define IDMINT_AVX512 __attribute__((target("avx512f,avx512bw,avx2,popcnt")))
+#define IDMINT_VBMI2 __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt")))
+
+namespace idmint::utf {
+
+namespace {
+
+IDMINT_AVX512 inline std::uint64_t equal(__m512i x, int value) {
+  return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(value)));
+}
+
+// The classes from one compare a threshold.
+IDMINT_AVX512 inline utf8_classes classify64(__m512i x) {
+  const auto from = [x](int b) IDMINT_AVX512 {
+    return static_cast<std::uint64_t>(
+        _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(b))));
+  };
+  const std::uint64_t from80 = _mm512_movepi8_mask(x), from90 = from(0x90), froma0 = from(0xA0);
+  const std::uint64_t fromc0 = from(0xC0), fromc2 = from(0xC2), frome0 = from(0xE0);
+  const std::uint64_t fromf0 = from(0xF0), fromf5 = from(0xF5);
+  utf8_classes c;
+  c.continuation = from80 & ~fromc0;
+  c.lead2 = fromc2 & ~frome0;
+  c.lead3 = frome0 & ~fromf0;
+  c.lead4 = fromf0 & ~fromf5;
+  c.invalid = (fromc0 & ~fromc2) | fromf5;
+  c.e0 = equal(x, 0xE0);
+  c.ed = equal(x, 0xED);
+  c.f0 = equal(x, 0xF0);
+  c.f4 = equal(x, 0xF4);
+  c.below_a0 = from80 & ~froma0;
+  c.below_90 = from80 & ~from90;
+  return c;
+}
+
+// Masks a block's classes to the bytes of the text in it.
+IDMINT_AVX512 inline void keep_only(utf8_classes& c, std::uint64_t present) {
+  for (std::uint64_t* m : {&c.continuation, &c.lead2, &c.lead3, &c.lead4, &c.invalid, &c.e0, &c.ed,
+                           &c.f0, &c.f4, &c.below_a0, &c.below_90}) {
+    *m &= present;
+  }
+}
+
+// The terminator is found in the same pass, in aligned blocks: they never
+// cross a page, so the bytes read around the text are mapped, though the
+// sanitizer would take them for overflows.
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 bool measure_utf8(const unsigned char* s,
+                                                                        std::size_t* length,
+                                                                        std::size_t* units) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(s);
+  const unsigned char* block =
+      reinterpret_cast<const unsigned char*>(address & ~std::uintptr_t{63});
+  std::uint64_t in_text = ~std::uint64_t{0} << (address & 63);
+  utf8_carry carry;
+  std::size_t n = 0;
+  for (;; block += 64, in_text = ~std::uint64_t{0}) {
+    // Plain ASCII four blocks at a time, in 256-byte groups of one page.
+    while (carry.need == 0 && (reinterpret_cast<std::uintptr_t>(block) & 255) == 0 &&
+           in_text == ~std::uint64_t{0}) {
+      const __m512i a = _mm512_load_si512(block), b = _mm512_load_si512(block + 64);
+      const __m512i c = _mm512_load_si512(block + 128), d = _mm512_load_si512(block + 192);
+      const __m512i low = _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d));
+      const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
+      if (_mm512_testn_epi8_mask(low, low) != 0 || _mm512_movepi8_mask(any) != 0) break;
+      n += 256;
+      block += 256;
+    }
+    const __m512i x = _mm512_load_si512(block);
+    const std::uint64_t zeros = _mm512_testn_epi8_mask(x, x) & in_text;
+    // The text's bytes in this block: up to the terminator, if it is here.
+    const std::uint64_t present = zeros != 0 ? in_text & ((zeros & (0 - zeros)) - 1) : in_text;
+    if (carry.need == 0 && (_mm512_movepi8_mask(x) & present) == 0) {
+      n += static_cast<std::size_t>(__builtin_popcountll(present));
+    } else {
+      utf8_classes c = classify64(x);
+      // Past the terminator nothing is a continuation byte, so a sequence it
+      // cuts shows as an error.
+      if (present != ~std::uint64_t{0}) keep_only(c, present);
+      if (utf8_errors(c, carry) != 0) return false;
+      n += utf16_units(c, present);
+    }
+    if (zeros != 0) {
+      *length = static_cast<std::size_t>(block + __builtin_ctzll(zeros) - s);
+      *units = n;
+      return true;
+    }
+  }
+}
+
+IDMINT_AVX512 inline __m512i widen16(const unsigned char* p) {
+  return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The bytes at p before end, as zeros past it.
+IDMINT_AVX512 inline __m512i widen16_before(const unsigned char* p, const unsigned char* end) {
+  const std::ptrdiff_t n = end - p;
+  const __mmask64 present = n >= 16 ? 0xFFFF : n <= 0 ? 0 : (std::uint64_t{1} << n) - 1;
+  return _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_loadu_epi8(present, p)));
+}
+
+IDMINT_AVX512 inline __m512i lanes(int value) {
+  return _mm512_set1_epi32(value);
+}
+
+// The units of the characters that start in the sixteen bytes at p (the
+// lanes of `in_text`), and the low surrogate owed to a four-byte lead at p[-1],
+// from the bytes at p - 1, p, p + 1 and p + 2 by lane. With `room` it may
+// write sixteen units at out, else only its own.
+IDMINT_AVX512 inline char16_t* decode16(__m512i prev, __m512i b0, __m512i b1, __m512i b2,
+                                        __mmask16 in_text, bool room, char16_t* out) {
+  const __mmask16 lead = _mm512_cmpgt_epu32_mask(b0, lanes(0xBF));
+  const __mmask16 lead3 = _mm512_cmpgt_epu32_mask(b0, lanes(0xDF));
+  const __mmask16 lead4 = _mm512_cmpgt_epu32_mask(b0, lanes(0xEF));
+  const __mmask16 low_lane = _mm512_cmpgt_epu32_mask(prev, lanes(0xEF));
+  const __mmask16 ascii = _mm512_cmplt_epu32_mask(b0, lanes(0x80));
+  const __m512i t1 = _mm512_and_si512(b1, lanes(0x3F)), t2 = _mm512_and_si512(b2, lanes(0x3F));
+  const __m512i two = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, lanes(0x1F)), 6), t1);
+  const __m512i three =
+      _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, lanes(0x0F)), 12),
+                                      _mm512_slli_epi32(t1, 6)),
+                      t2);
+  const __m512i high = _mm512_add_epi32(
+      lanes(0xD7C0),
+      _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, lanes(7)), 8),
+                                      _mm512_slli_epi32(t1, 2)),
+                      _mm512_srli_epi32(t2, 4)));
+  const __m512i low = _mm512_or_si512(
+      _mm512_or_si512(lanes(0xDC00), _mm512_slli_epi32(_mm512_and_si512(b1, lanes(0x0F)), 6)), t2);
+  __m512i unit = _mm512_mask_mov_epi32(b0, lead, two);
+  unit = _mm512_mask_mov_epi32(unit, lead3, three);
+  unit = _mm512_mask_mov_epi32(unit, lead4, high);
+  unit = _mm512_mask_mov_epi32(unit, low_lane, low);
+  const __mmask16 keep = static_cast<__mmask16>((ascii | lead | low_lane) & in_text);
+  const int n = __builtin_popcount(keep);
+  const __m256i packed = _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(keep, unit));
+  if (room) {
+    // Sixteen units fit before the end of the output.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+  } else {
+    _mm512_mask_storeu_epi16(out, (1u << n) - 1, _mm512_castsi256_si512(packed));
+  }
+  return out + n;
+}
+
+// Reads p[-1] to p[17]; writes sixteen units at out.
+IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+  return decode16(widen16(p - 1), widen16(p), widen16(p + 1), widen16(p + 2), 0xFFFF, true, out);
+}
+
+// The last bytes, read through masks.
+IDMINT_AVX512 inline void decode_tail(const unsigned char* p, const unsigned char* end,
+                                      char16_t* out) {
+  for (; p < end; p += 16) {
+    const std::ptrdiff_t n = end - p;
+    out = decode16(widen16_before(p - 1, end), widen16_before(p, end), widen16_before(p + 1, end),
+                   widen16_before(p + 2, end),
+                   static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1), false, out);
+  }
+}
+
+IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
+                            std::size_t units) {
+  const unsigned char* const end = s + length;
+  char16_t* const out_end = out + units;
+  // The first character alone, so that every step may read the byte before it.
+  const unsigned char* p = s;
+  if (*p < 0x80) {
+    *out++ = *p++;
+  } else {
+    p += decode_sequence(p, out);
+  }
+  while (end - p >= 67 && out_end - out >= 64) {
+    const __m512i x = _mm512_loadu_si512(p);
+    if (_mm512_movepi8_mask(x) == 0) {
+      _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)));
+      _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(x, 1)));
+      out += 64;
+    } else {
+      out = decode16(p, out);
+      out = decode16(p + 16, out);
+      out = decode16(p + 32, out);
+      out = decode16(p + 48, out);
+    }
+    p += 64;
+  }
+  while (end - p >= 19 && out_end - out >= 16) {
+    out = decode16(p, out);
+    p += 16;
+  }
+  decode_tail(p, end, out);
+}
+
+IDMINT_AVX512 inline std::uint32_t surrogate_kind(__m512i u, int kind) {
+  return _mm512_cmpeq_epi16_mask(_mm512_and_si512(u, _mm512_set1_epi16(static_cast<short>(0xFC00))),
+                                 _mm512_set1_epi16(static_cast<short>(kind)));
+}
+
+// Length and count in one pass over aligned blocks, as for UTF-8.
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t measure_utf16(
+    const char16_t* text, std::size_t* length) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{63});
+  std::uint32_t in_text = ~0u << ((address & 63) / 2);
+  std::size_t bytes = 0;
+  std::uint32_t high_before = 0;  // a high surrogate in the last lane of the block before
+  for (;; block += 32, in_text = ~0u) {
+    // Plain ASCII four blocks at a time, in 256-byte groups of one page.
+    while (high_before == 0 && (reinterpret_cast<std::uintptr_t>(block) & 255) == 0 &&
+           in_text == ~0u) {
+      const __m512i a = _mm512_load_si512(block), b = _mm512_load_si512(block + 32);
+      const __m512i c = _mm512_load_si512(block + 64), d = _mm512_load_si512(block + 96);
+      const __m512i low = _mm512_min_epu16(_mm512_min_epu16(a, b), _mm512_min_epu16(c, d));
+      const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
+      if (_mm512_testn_epi16_mask(low, low) != 0 ||
+          _mm512_test_epi16_mask(any, _mm512_set1_epi16(static_cast<short>(0xFF80))) != 0) {
+        break;
+      }
+      bytes += 128;
+      block += 128;
+    }
+    const __m512i u = _mm512_load_si512(block);
+    const std::uint32_t zeros = _mm512_testn_epi16_mask(u, u) & in_text;
+    const std::uint32_t present = zeros != 0 ? in_text & ((zeros & (0 - zeros)) - 1) : in_text;
+    bytes += static_cast<std::size_t>(__builtin_popcount(present));
+    if ((_mm512_test_epi16_mask(u, _mm512_set1_epi16(static_cast<short>(0xFF80))) & present) != 0 ||
+        high_before != 0) {
+      const std::uint32_t from80 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x80)) & present;
+      const std::uint32_t from800 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x800)) & present;
+      const std::uint32_t high = surrogate_kind(u, 0xD800) & present;
+      const std::uint32_t low = surrogate_kind(u, 0xDC00) & present;
+      const std::uint32_t pairs = (high & (low >> 1));
+      bytes += static_cast<std::size_t>(__builtin_popcount(from80) + __builtin_popcount(from800) -
+                                        2 * __builtin_popcount(pairs)) -
+               2 * (high_before & low & 1);
+      high_before = high >> 31;
+    }
+    if (zeros != 0) {
+      *length = static_cast<std::size_t>(block + __builtin_ctz(zeros) - text);
+      return bytes;
+    }
+  }
+}
+
+IDMINT_AVX512 inline __m512i widen_units16(const char16_t* p) {
+  return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them; writes
+// up to 56 bytes at out.
+// The bytes of the sixteen units at p: each lane's UTF-8 from its low byte,
+// and the lanes' byte counts.
+struct encoded16 {
+  __m512i bytes;
+  __m512i count;
+};
+
+// (a & b) | c, in one instruction.
+IDMINT_AVX512 inline __m512i and_or(__m512i a, __m512i b, __m512i c) {
+  return _mm512_ternarylogic_epi32(a, b, c, 0xEA);
+}
+
+// The one-, two- and three-byte forms of the BMP characters c, by lane.
+IDMINT_AVX512 inline __m512i bmp_bytes(__m512i c, __mmask16 ge80, __mmask16 ge800) {
+  const __m512i low6 = lanes(0x3F), mark = lanes(0x80);
+  const __m512i last = and_or(c, low6, mark);
+  const __m512i middle = and_or(_mm512_srli_epi32(c, 6), low6, mark);
+  const __m512i two = _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 6), lanes(0xC0)),
+                                      _mm512_slli_epi32(last, 8));
+  const __m512i three =
+      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 12), lanes(0xE0)),
+                      _mm512_or_si512(_mm512_slli_epi32(middle, 8), _mm512_slli_epi32(last, 16)));
+  return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(c, ge80, two), ge800, three);
+}
+
+// The units at p before end, as zeros past it.
+IDMINT_AVX512 inline __m512i widen_units16_before(const char16_t* p, const char16_t* end) {
+  const std::ptrdiff_t n = end - p;
+  const __mmask32 present = n >= 16 ? 0xFFFF : n <= 0 ? 0 : (1u << n) - 1;
+  return _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(present, p)));
+}
+
+// The units from p, all sixteen or, for a text's last ones, those before end.
+template <bool last>
+IDMINT_AVX512 inline __m512i units16(const char16_t* p, const char16_t* end) {
+  return last ? widen_units16_before(p, end) : widen_units16(p);
+}
+
+template <bool last = false>
+IDMINT_AVX512 inline encoded16 encode_lanes16(const char16_t* p, const char16_t* end = nullptr) {
+  const __m512i u = units16<last>(p, end);
+  const __mmask16 surrogate =
+      _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, lanes(0xF800)), lanes(0xD800));
+  if (surrogate == 0) {
+    const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(u, lanes(0x7F));
+    const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(u, lanes(0x7FF));
+    const __m512i count =
+        _mm512_mask_add_epi32(_mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), ge800,
+                              _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), lanes(1));
+    return {bmp_bytes(u, ge80, ge800), count};
+  }
+  const __m512i prev = units16<last>(p - 1, end), next = units16<last>(p + 1, end);
+  const __m512i kind = lanes(0xFC00);
+  const __mmask16 high =
+      _mm512_mask_cmpeq_epi32_mask(surrogate, _mm512_and_si512(u, kind), lanes(0xD800));
+  const __mmask16 low = static_cast<__mmask16>(surrogate & ~high);
+  const __mmask16 pair_high =
+      high & _mm512_cmpeq_epi32_mask(_mm512_and_si512(next, kind), lanes(0xDC00));
+  const __mmask16 pair_low =
+      low & _mm512_cmpeq_epi32_mask(_mm512_and_si512(prev, kind), lanes(0xD800));
+  const __mmask16 lone = static_cast<__mmask16>(surrogate & ~(pair_high | pair_low));
+  const __m512i c = _mm512_mask_mov_epi32(u, lone, lanes(0xFFFD));
+  const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(c, lanes(0x7F));
+  const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(c, lanes(0x7FF));
+  const __m512i low6 = lanes(0x3F), mark = lanes(0x80);
+  const __m512i cp =
+      _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(_mm512_and_si512(u, lanes(0x3FF)), 10),
+                                        _mm512_and_si512(next, lanes(0x3FF))),
+                       lanes(0x10000));
+  const __m512i four = _mm512_or_si512(
+      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(cp, 18), lanes(0xF0)),
+                      _mm512_slli_epi32(and_or(_mm512_srli_epi32(cp, 12), low6, mark), 8)),
+      _mm512_or_si512(_mm512_slli_epi32(and_or(_mm512_srli_epi32(cp, 6), low6, mark), 16),
+                      _mm512_slli_epi32(and_or(cp, low6, mark), 24)));
+  const __m512i bytes = _mm512_mask_mov_epi32(bmp_bytes(c, ge80, ge800), pair_high, four);
+  // Bytes per lane: 1, 2 or 3, 4 for a pair's high unit, 0 for its low one.
+  __m512i count = _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1));
+  count = _mm512_mask_add_epi32(count, ge800, count, lanes(1));
+  count = _mm512_mask_add_epi32(count, pair_high, count, lanes(1));
+  count = _mm512_mask_mov_epi32(count, pair_low, _mm512_setzero_si512());
+  return {bytes, count};
+}
+
+// Byte k of a lane stays when k is below the lane's count.
+IDMINT_AVX512 inline std::uint64_t kept_bytes(__m512i count) {
+  return _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100),
+                                _mm512_mullo_epi32(count, lanes(0x01010101)));
+}
+
+// The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them; writes
+// up to 56 bytes at out.
+IDMINT_AVX512 inline char* encode16(const char16_t* p, char* out) {
+  const auto [bytes, count] = encode_lanes16(p);
+  // The kept bytes are packed eight at a time.
+  const std::uint64_t keep = kept_bytes(count);
+  constexpr std::uint64_t second_half = 0x0808080808080808ull;
+  const __m512i control =
+      _mm512_set_epi64(static_cast<long long>(pack8[keep >> 56] + second_half),
+                       static_cast<long long>(pack8[(keep >> 48) & 0xFF]),
+                       static_cast<long long>(pack8[(keep >> 40) & 0xFF] + second_half),
+                       static_cast<long long>(pack8[(keep >> 32) & 0xFF]),
+                       static_cast<long long>(pack8[(keep >> 24) & 0xFF] + second_half),
+                       static_cast<long long>(pack8[(keep >> 16) & 0xFF]),
+                       static_cast<long long>(pack8[(keep >> 8) & 0xFF] + second_half),
+                       static_cast<long long>(pack8[keep & 0xFF]));
+  alignas(64) std::uint64_t pieces[8];
+  _mm512_store_si512(pieces, _mm512_shuffle_epi8(bytes, control));
+  for (int k = 0; k < 8; ++k) {
+    std::memcpy(out, &pieces[k], 8);
+    out += __builtin_popcountll((keep >> (8 * k)) & 0xFF);
+  }
+  return out;
+}
+
+IDMINT_AVX512 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
+  const char16_t* const end = text + length;
+  char* const out_end = out + bytes;
+  // The first character alone, so that every step may read the unit before it.
+  out = encode_range(text, text + 1, out);
+  const char16_t* p = text + 1;
+  while (end - p >= 32) {
+    const __m512i units = _mm512_loadu_si512(p);
+    if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80))) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
+      out += 32;
+      p += 32;
+      continue;
+    }
+    if (out_end - out < 2 * 48 + 8) break;
+    out = encode16(p, out);
+    out = encode16(p + 16, out);
+    p += 32;
+  }
+  finish_utf8(p, end, out);
+}
+
+// With VBMI2 the processor packs the kept bytes itself, and a masked store
+// writes only them.
+IDMINT_VBMI2 inline char* encode16_vbmi2(const char16_t* p, char* out) {
+  const auto [bytes, count] = encode_lanes16(p);
+  const std::uint64_t keep = kept_bytes(count);
+  const int n = __builtin_popcountll(keep);
+  _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << n) - 1,
+                          _mm512_maskz_compress_epi8(keep, bytes));
+  return out + n;
+}
+
+// The last units, read through masks.
+IDMINT_VBMI2 inline void encode_tail_vbmi2(const char16_t* p, const char16_t* end, char* out) {
+  for (; p < end; p += 16) {
+    const std::ptrdiff_t n = end - p;
+    const auto [bytes, count] = encode_lanes16<true>(p, end);
+    const std::uint64_t keep = kept_bytes(
+        _mm512_maskz_mov_epi32(static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1), count));
+    const int kept = __builtin_popcountll(keep);
+    _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << kept) - 1,
+                            _mm512_maskz_compress_epi8(keep, bytes));
+    out += kept;
+  }
+}
+
+IDMINT_VBMI2 void to_utf8_vbmi2(const char16_t* text, std::size_t length, char* out,
+                                std::size_t bytes) {
+  const char16_t* const end = text + length;
+  char* const out_end = out + bytes;
+  // The first character alone, so that every step may read the unit before it.
+  out = encode_range(text, text + 1, out);
+  const char16_t* p = text + 1;
+  while (end - p >= 32) {
+    const __m512i units = _mm512_loadu_si512(p);
+    if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80))) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
+      out += 32;
+      p += 32;
+      continue;
+    }
+    if (out_end - out < 2 * 48) break;
+    out = encode16_vbmi2(p, out);
+    out = encode16_vbmi2(p + 16, out);
+    p += 32;
+  }
+  encode_tail_vbmi2(p, end, out);
+}
+
+// The copies of ASCII text, vectorised for this path by the compiler.
+IDMINT_AVX512 wide_string widen_ascii(const unsigned char* text, std::size_t length) {
+  return wide_string(text, text + length);
+}
+IDMINT_AVX512 narrow_string narrow_ascii(const char16_t* text, std::size_t length) {
+  return narrow_string(text, text + length);
+}
+
+}  // namespace
+
+const paths avx512_vbmi2_paths = {"avx512vbmi2", measure_utf8, to_utf16,    measure_utf16,
+                                  to_utf8_vbmi2, widen_ascii,  narrow_ascii};
+
+const paths avx512_paths = {"avx512", measure_utf8, to_utf16,    measure_utf16,
+                            to_utf8,  widen_ascii,  narrow_ascii};
+
+}  // namespace idmint::utf
+
+#endif

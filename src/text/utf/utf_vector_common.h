@@ -1,0 +1,154 @@
+// What the vector paths share: the check of well-formed UTF-8 over 64-byte
+// blocks, done on bit masks of byte classes (one bit a byte), and the
+// shuffle tables that pack the bytes or lanes a mask keeps.
+#pragma once
+
+#include "text/utf/utf_scalar.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace idmint::utf {
+
+// Byte classes of a block, bit i for byte i.
+struct utf8_classes {
+  std::uint64_t continuation;  // 80 to BF
+  std::uint64_t lead2;         // C2 to DF
+  std::uint64_t lead3;         // E0 to EF
+  std::uint64_t lead4;         // F0 to F4
+  std::uint64_t invalid;       // C0, C1, F5 to FF
+  std::uint64_t e0, ed, f0, f4;
+  std::uint64_t below_a0;  // 80 to 9F
+  std::uint64_t below_90;  // 80 to 8F
+};
+
+// What a block hands to the next: the continuation bytes its last leads
+// still need, and which of its last bytes were E0, ED, F0 or F4.
+struct utf8_carry {
+  std::uint64_t need = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
+};
+
+// Nonzero when the block breaks the rules of well-formed UTF-8: every
+// continuation byte, and only those, completes a lead within reach, and the
+// second byte after E0, ED, F0 and F4 lies in its narrower range. A block
+// shorter than 64 bytes must be the last; a need past its end shows as an
+// error. After the last full block, carry.need != 0 means a cut sequence.
+inline std::uint64_t utf8_errors(const utf8_classes& c, utf8_carry& carry) {
+  const std::uint64_t need = (c.lead2 << 1) | (c.lead3 << 1) | (c.lead3 << 2) | (c.lead4 << 1) |
+                             (c.lead4 << 2) | (c.lead4 << 3) | carry.need;
+  const std::uint64_t after_e0 = (c.e0 << 1) | carry.e0;
+  const std::uint64_t after_ed = (c.ed << 1) | carry.ed;
+  const std::uint64_t after_f0 = (c.f0 << 1) | carry.f0;
+  const std::uint64_t after_f4 = (c.f4 << 1) | carry.f4;
+  carry.need = (c.lead2 >> 63) | (c.lead3 >> 63) | (c.lead3 >> 62) | (c.lead4 >> 63) |
+               (c.lead4 >> 62) | (c.lead4 >> 61);
+  carry.e0 = c.e0 >> 63;
+  carry.ed = c.ed >> 63;
+  carry.f0 = c.f0 >> 63;
+  carry.f4 = c.f4 >> 63;
+  return (need ^ c.continuation) | c.invalid | (after_e0 & c.below_a0) |
+         (after_ed & c.continuation & ~c.below_a0) | (after_f0 & c.below_90) |
+         (after_f4 & c.continuation & ~c.below_90);
+}
+
+// Units of a well-formed block: one a character, two for a four-byte one.
+inline std::size_t utf16_units(const utf8_classes& c, std::uint64_t present) {
+  return static_cast<std::size_t>(__builtin_popcountll(present & ~c.continuation) +
+                                  __builtin_popcountll(c.lead4));
+}
+
+// For each 8-bit mask, the indices of its set bits, packed from byte 0 and
+// followed by 0x80 (a zero byte for pshufb): packs the bytes, or with the
+// indices widened the lanes, that the mask keeps.
+constexpr std::array<std::uint64_t, 256> make_pack8() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::uint64_t entry = 0;
+    unsigned n = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((mask >> i) & 1) entry |= std::uint64_t{i} << (8 * n++);
+    }
+    for (; n < 8; ++n) entry |= std::uint64_t{0x80} << (8 * n);
+    table[mask] = entry;
+  }
+  return table;
+}
+inline constexpr std::array<std::uint64_t, 256> pack8 = make_pack8();
+
+// For each 8-bit mask, the pshufb control that packs the 16-bit lanes it
+// keeps, from pack8's lane indices.
+constexpr std::array<std::array<std::uint8_t, 16>, 256> make_pack_units8() {
+  std::array<std::array<std::uint8_t, 16>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    for (unsigned k = 0; k < 8; ++k) {
+      const auto lane = static_cast<std::uint8_t>(pack8[mask] >> (8 * k));
+      table[mask][2 * k] = lane == 0x80 ? 0x80 : static_cast<std::uint8_t>(2 * lane);
+      table[mask][2 * k + 1] = lane == 0x80 ? 0x80 : static_cast<std::uint8_t>(2 * lane + 1);
+    }
+  }
+  return table;
+}
+inline constexpr std::array<std::array<std::uint8_t, 16>, 256> pack_units8 = make_pack_units8();
+
+// For four units of 0 to 4 UTF-8 bytes each (n0 + 5 n1 + 25 n2 + 125 n3),
+// the pshufb control that packs their bytes from four 32-bit lanes, and how
+// many bytes that gives.
+struct utf8_group {
+  std::array<std::uint8_t, 16> control;
+  std::uint8_t bytes;
+};
+constexpr std::array<utf8_group, 625> make_utf8_groups() {
+  std::array<utf8_group, 625> table{};
+  for (unsigned index = 0; index < 625; ++index) {
+    unsigned n = 0;
+    for (unsigned unit = 0, rest = index; unit < 4; ++unit, rest /= 5) {
+      for (unsigned b = 0; b < rest % 5; ++b)
+        table[index].control[n++] = static_cast<std::uint8_t>(4 * unit + b);
+    }
+    table[index].bytes = static_cast<std::uint8_t>(n);
+    for (; n < 16; ++n) table[index].control[n] = 0x80;
+  }
+  return table;
+}
+inline constexpr std::array<utf8_group, 625> utf8_groups = make_utf8_groups();
+
+// The rest [p, end) of well-formed text after a path's main loop, into the
+// `units` units still owed at out: by the path's decoding step on a copy
+// that keeps the byte before p and is padded with zeros, into scratch units
+// of which the owed ones are kept; below one step, by the scalar code. A step
+// reads the byte before its `step` bytes and two past them and writes `step`
+// units; the main loop leaves at most `most_left` bytes.
+template <std::size_t step, std::size_t most_left,
+          char16_t* (*decode)(const unsigned char*, char16_t*)>
+void finish_by_steps(const unsigned char* p, const unsigned char* end, char16_t* out,
+                     std::size_t units) {
+  const auto left = static_cast<std::size_t>(end - p);
+  if (left < step || left > most_left) {
+    finish_well_formed(p, end, out);
+    return;
+  }
+  unsigned char tail[1 + most_left + step + 2] = {};
+  tail[0] = p[-1];
+  std::memcpy(tail + 1, p, left);
+  char16_t scratch[most_left + step];
+  char16_t* w = scratch;
+  for (std::size_t k = 0; k < left; k += step) w = decode(tail + 1 + k, w);
+  std::memcpy(out, scratch, units * sizeof(char16_t));
+}
+
+// A path's measures from its length and count functions.
+template <bool (*count)(const unsigned char*, std::size_t, std::size_t*)>
+bool measure_utf8_by_length(const unsigned char* text, std::size_t* length, std::size_t* units) {
+  *length = std::strlen(reinterpret_cast<const char*>(text));
+  return count(text, *length, units);
+}
+template <std::size_t (*length_of)(const char16_t*),
+          std::size_t (*count)(const char16_t*, std::size_t)>
+std::size_t measure_utf16_by_length(const char16_t* text, std::size_t* length) {
+  *length = length_of(text);
+  return count(text, *length);
+}
+
+}  // namespace idmint::utf

@@ -1,9 +1,0 @@
-#include "identity/wine_check.h"
-
-namespace idmint::test {
-
-bool runs_under_wine() {
-  return false;
-}
-
-}  // namespace idmint::test

@@ -1,0 +1,474 @@
+// The SQLite stores behind the registry on POSIX: where they live, what they
+// keep, and the faults of a store that is locked, read-only, damaged or
+// shared by several processes. Other processes run registry_store_helper.
+#include "system/registry/registry.h"
+#include "system/registry/registry_store_posix.h"
+
+#include "support/temp_folder.h"
+#include "platform/syscalls.h"
+#include "support/other_account_libraries_posix.h"
+#include "system/registry/registry_test_key.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace idmint {
+namespace {
+
+std::string store_path(posix::registry_store_kind kind) {
+  narrow_string path;
+  EXPECT_EQ(posix::registry_store_path(kind, path), ERROR_SUCCESS);
+  return path.c_str();
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string read_text(const narrow_string& path) {
+  narrow_string text;
+  if (!registry_read_string(path, text)) return "<unreadable>";
+  return text.c_str();
+}
+
+// A child process running the helper, optionally as the unprivileged
+// account 65534, with pipes to its standard input and output.
+class helper_process {
+ public:
+  helper_process(const std::vector<std::string>& args, bool as_nobody) {
+    std::vector<std::string> command;
+    if (as_nobody) {
+      command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    command.push_back(REGISTRY_STORE_HELPER);
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : command) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** setting = environ; *setting != nullptr; ++setting) env.push_back(*setting);
+    std::string libraries;
+    if (as_nobody) {
+      libraries = test::other_account_library_path();
+      env.push_back(libraries.data());
+    }
+    env.push_back(nullptr);
+
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+  ~helper_process() { finish(); }
+  helper_process(const helper_process&) = delete;
+  helper_process& operator=(const helper_process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
+
+  // The next line of its output, without the line end.
+  std::string line() {
+    std::string text;
+    char c;
+    while (::read(output_, &c, 1) == 1 && c != '\n') text += c;
+    return text;
+  }
+
+  // Closes its input, collects the rest of its output and its exit code.
+  int finish() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (output_ >= 0) {
+      char chunk[256];
+      ssize_t got;
+      while ((got = ::read(output_, chunk, sizeof chunk)) > 0) rest_.append(chunk, got);
+      ::close(output_);
+      output_ = -1;
+    }
+    if (pid_ > 0) {
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      pid_ = -1;
+    }
+    return exit_code_;
+  }
+  const std::string& rest() const { return rest_; }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  int exit_code_ = -1;
+  std::string rest_;
+};
+
+std::string run_helper(const std::vector<std::string>& args, bool as_nobody = false) {
+  helper_process helper(args, as_nobody);
+  if (!helper.started()) return "<not started>";
+  const int code = helper.finish();
+  return helper.rest() + (code == 0 ? "" : "exit=" + std::to_string(code) + "\n");
+}
+
+std::string status_line(DWORD status) {
+  return "status=" + std::to_string(status) + "\n";
+}
+
+class RegistryStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(registry_write_string(key_.user("Values\\Kept"), "user value"));
+    ASSERT_TRUE(registry_write_string(key_.machine("Values\\Kept"), "machine value"));
+    user_file_ = store_path(posix::registry_store_kind::user);
+    machine_file_ = store_path(posix::registry_store_kind::machine);
+  }
+
+  void expect_values_kept() {
+    EXPECT_EQ(read_text(key_.user("Values\\Kept")), "user value");
+    EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "machine value");
+  }
+
+  test::registry_test_key key_;
+  std::string user_file_;
+  std::string machine_file_;
+};
+
+// Whatever the process's umask: other accounts read the machine store (its
+// journal files included) and nothing of the user's store.
+TEST(RegistryStoreRights, StoresAreCreatedWithTheirOwnersRights) {
+  test::registry_test_key key;
+  const mode_t saved_mask = ::umask(077);
+  const bool written = registry_write_string(key.user("Value"), "user") &&
+                       registry_write_string(key.machine("Value"), "machine");
+  ::umask(saved_mask);
+  ASSERT_TRUE(written);
+  const std::string user_file = store_path(posix::registry_store_kind::user);
+  const std::string machine_file = store_path(posix::registry_store_kind::machine);
+  const struct {
+    std::string path;
+    mode_t mode;
+  } rows[] = {
+      {user_file, 0600},
+      {user_file + "-wal", 0600},
+      {user_file + "-shm", 0600},
+      {user_file.substr(0, user_file.rfind('/')), 0700},
+      {machine_file, 0644},
+      {machine_file + "-wal", 0644},
+      {machine_file + "-shm", 0644},
+      {machine_file.substr(0, machine_file.rfind('/')), 0755},
+  };
+  for (const auto& row : rows) {
+    struct stat info;
+    ASSERT_EQ(::stat(row.path.c_str(), &info), 0) << row.path;
+    EXPECT_EQ(info.st_mode & 07777, row.mode) << row.path;
+  }
+}
+
+TEST_F(RegistryStore, EveryRootButTheUsersSharesTheMachineStore) {
+  for (const char* root :
+       {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_USERS", "HKEY_DYN_DATA"}) {
+    const narrow_string path = narrow_string(root) + "\\" + key_.sub_key() + "\\Values\\Kept";
+    EXPECT_EQ(read_text(path), "<unreadable>") << root;
+    ASSERT_TRUE(registry_write_string(path, root)) << root;
+    EXPECT_EQ(read_text(path), root);
+  }
+  // Moving the user store away leaves the machine store's values in place.
+  ::setenv("IDMINT_USER_REGISTRY", (machine_file_ + ".elsewhere").c_str(), 1);
+  EXPECT_EQ(read_text(key_.user("Values\\Kept")), "<unreadable>");
+  EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "machine value");
+  ::setenv("IDMINT_USER_REGISTRY", user_file_.c_str(), 1);
+}
+
+// Text is kept in UTF-16 as on Windows, names keep the case they were first
+// written with, and every name and datum reaches SQLite as a parameter.
+TEST_F(RegistryStore, KeepsTypesBytesAndTheCaseOfNames) {
+  const narrow_string quote = key_.user("It's\\\"; DROP TABLE registry_value; --");
+  ASSERT_TRUE(registry_write_string(quote, "abc"));
+  ASSERT_TRUE(registry_write_string(key_.user("It'S\\\"; drop table REGISTRY_VALUE; --"), "ABC"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(user_file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* row = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT k.name, v.name, v.type, v.data FROM registry_value v"
+                               " JOIN registry_key k ON k.id = v.key WHERE k.name LIKE 'It%'",
+                               -1, &row, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), "It's");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(row, 1)),
+               "\"; DROP TABLE registry_value; --");
+  EXPECT_EQ(sqlite3_column_int(row, 2), 1);
+  EXPECT_EQ(std::string(static_cast<const char*>(sqlite3_column_blob(row, 3)),
+                        sqlite3_column_bytes(row, 3)),
+            std::string("A\0B\0C\0", 6));
+  EXPECT_EQ(sqlite3_step(row), SQLITE_DONE);
+  sqlite3_finalize(row);
+  sqlite3_close(db);
+}
+
+// The predefined range holds keys that are no root of the stores (the
+// performance data keys): refused, never taken for a pointer.
+TEST(RegistryStoreHandles, PredefinedKeysOfNoStoreAreInvalidHandles) {
+  test::registry_test_key key;
+  const auto& sys = platform::syscalls();
+  for (std::uint32_t code : {0x80000004u, 0x80000050u, 0x80000060u}) {
+    const HKEY handle = IDMINT_PREDEFINED_KEY(code);
+    HKEY opened = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(sys.RegOpenKeyExA(handle, "", 0, KEY_QUERY_VALUE, &opened),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegQueryValueExA(handle, "", nullptr, nullptr, nullptr, &size),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegSetValueExA(handle, "", 0, REG_BINARY, nullptr, 0),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(sys.RegCloseKey(handle), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+  }
+  EXPECT_EQ(sys.RegCloseKey(nullptr), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+}
+
+TEST(RegistryStorePlace, FollowsTheVariablesWhenTheyAreAbsolute) {
+  test::registry_test_key key;  // saves and puts back both variables
+  const struct {
+    const char* user_variable;
+    const char* xdg_data_home;
+    const char* home;
+    const char* machine_variable;
+    const char* user_store;
+    const char* machine_store;
+  } rows[] = {
+      {"/srv/u.sqlite3", "/x", "/h", "/srv/m.sqlite3", "/srv/u.sqlite3", "/srv/m.sqlite3"},
+      {nullptr, "/x", "/h", nullptr, "/x/idmint/registry.sqlite3",
+       "/var/lib/idmint-registry/machine.sqlite3"},
+      {"relative/u", "relative", "/h", "relative/m", "/h/.local/share/idmint/registry.sqlite3",
+       "/var/lib/idmint-registry/machine.sqlite3"},
+      {"", "", "/h", "", "/h/.local/share/idmint/registry.sqlite3",
+       "/var/lib/idmint-registry/machine.sqlite3"},
+  };
+  const char* const saved_home = std::getenv("HOME");
+  const std::string home_before = saved_home != nullptr ? saved_home : "";
+  const char* const saved_xdg = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> xdg_before =
+      saved_xdg != nullptr ? std::optional<std::string>(saved_xdg) : std::nullopt;
+  auto put = [](const char* name, const char* value) {
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  };
+  for (const auto& row : rows) {
+    put("IDMINT_USER_REGISTRY", row.user_variable);
+    put("XDG_DATA_HOME", row.xdg_data_home);
+    put("HOME", row.home);
+    put("IDMINT_MACHINE_REGISTRY", row.machine_variable);
+    EXPECT_EQ(store_path(posix::registry_store_kind::user), row.user_store);
+    EXPECT_EQ(store_path(posix::registry_store_kind::machine), row.machine_store);
+  }
+  put("HOME", saved_home != nullptr ? home_before.c_str() : nullptr);
+  put("XDG_DATA_HOME", xdg_before ? xdg_before->c_str() : nullptr);
+}
+
+TEST(RegistryStoreMissing, ReadingCreatesNothingAndFindsNothing) {
+  test::registry_test_key key;
+  BYTE data[4];
+  std::uint32_t size = sizeof data;
+  std::uint32_t type = 0;
+  EXPECT_EQ(registry_query_value(key.user("Value"), data, size, type),
+            static_cast<std::int32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(registry_query_value_w(key.machine("Value"), data, size, type),
+            static_cast<std::int32_t>(ERROR_FILE_NOT_FOUND));
+  struct stat info;
+  EXPECT_NE(::stat(store_path(posix::registry_store_kind::user).c_str(), &info), 0);
+  EXPECT_NE(::stat(store_path(posix::registry_store_kind::machine).c_str(), &info), 0);
+}
+
+TEST_F(RegistryStore, ALinkOrAPipeAtTheStoresPlaceIsRefused) {
+  const std::string target = machine_file_ + ".target";
+  write_bytes(target, "not to be touched");
+  const std::string link = machine_file_ + ".link";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  ::setenv("IDMINT_MACHINE_REGISTRY", link.c_str(), 1);
+  EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "<unreadable>");
+  EXPECT_FALSE(registry_write_string(key_.machine("Values\\New"), "x"));
+  EXPECT_EQ(file_bytes(target), "not to be touched");
+
+  const std::string pipe = machine_file_ + ".pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  ::setenv("IDMINT_MACHINE_REGISTRY", pipe.c_str(), 1);
+  EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "<unreadable>");
+  EXPECT_FALSE(registry_write_string(key_.machine("Values\\New"), "x"));
+
+  ::setenv("IDMINT_MACHINE_REGISTRY", machine_file_.c_str(), 1);
+  expect_values_kept();
+}
+
+// A damaged store is an error and stays as it is; it is never started afresh.
+TEST_F(RegistryStore, AGarbageStoreFailsAndIsLeftAlone) {
+  const std::string garbage(8192, '\x5a');
+  write_bytes(machine_file_, garbage);
+  BYTE data[64];
+  std::uint32_t size = sizeof data;
+  std::uint32_t type = 0;
+  EXPECT_EQ(registry_query_value(key_.machine("Values\\Kept"), data, size, type),
+            static_cast<std::int32_t>(ERROR_REGISTRY_CORRUPT));
+  EXPECT_EQ(registry_set_value(key_.machine("Values\\New"), data, 4, REG_BINARY),
+            static_cast<std::int32_t>(ERROR_REGISTRY_CORRUPT));
+  EXPECT_FALSE(registry_write_dword(key_.machine("Other\\Key"), 1));
+  EXPECT_TRUE(file_bytes(machine_file_) == garbage) << "the garbage was changed";
+  EXPECT_EQ(read_text(key_.user("Values\\Kept")), "user value");
+  EXPECT_TRUE(registry_write_string(key_.user("Values\\More"), "more"));
+  EXPECT_EQ(read_text(key_.user("Values\\More")), "more");
+}
+
+TEST_F(RegistryStore, ADamagedPageOrAForeignDatabaseFails) {
+  // Enough values for several pages, so that a page past the header is hit.
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(registry_write_string(key_.user(("Many\\Value" + std::to_string(i)).c_str()),
+                                      std::string(100, 'v').c_str()));
+  }
+  std::string bytes = file_bytes(user_file_);
+  ASSERT_GT(bytes.size(), 4u * 4096);
+  for (std::size_t i = 3 * 4096; i < 4 * 4096; ++i) bytes[i] = static_cast<char>(i * 7);
+  write_bytes(user_file_, bytes);
+  EXPECT_EQ(read_text(key_.user("Values\\Kept")), "<unreadable>");
+  EXPECT_FALSE(registry_write_string(key_.user("Values\\New"), "x"));
+  EXPECT_TRUE(file_bytes(user_file_) == bytes) << "the damaged store was changed";
+
+  sqlite3* db = nullptr;
+  const std::string foreign = machine_file_ + ".foreign";
+  ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ::setenv("IDMINT_MACHINE_REGISTRY", foreign.c_str(), 1);
+  EXPECT_EQ(registry_set_value(key_.machine("Values\\New"), nullptr, 0, REG_BINARY),
+            static_cast<std::int32_t>(ERROR_REGISTRY_CORRUPT));
+  ::setenv("IDMINT_MACHINE_REGISTRY", machine_file_.c_str(), 1);
+  EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "machine value");
+}
+
+// Readers go on while another process holds the store; writers wait, then
+// give up with the lock status, and nothing is lost either way.
+TEST_F(RegistryStore, AStoreLockedByAnotherProcessStillReadsAndRefusesWrites) {
+  helper_process holder({"lock", machine_file_}, false);
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.line(), "locked");
+  EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "machine value");
+  EXPECT_EQ(registry_set_value(key_.machine("Values\\Kept"), nullptr, 0, REG_BINARY),
+            static_cast<std::int32_t>(ERROR_LOCK_VIOLATION));
+  EXPECT_TRUE(registry_write_string(key_.user("Values\\Beside"), "beside"));
+  EXPECT_EQ(holder.finish(), 0);
+  expect_values_kept();
+  EXPECT_TRUE(registry_write_string(key_.machine("Values\\After"), "after"));
+  EXPECT_EQ(read_text(key_.machine("Values\\After")), "after");
+}
+
+TEST_F(RegistryStore, TwoProcessesWritingOneKeyBothLand) {
+  const narrow_string key = key_.machine("Shared");
+  helper_process first({"write-many", key.c_str(), "first", "60"}, false);
+  helper_process second({"write-many", key.c_str(), "second", "60"}, false);
+  EXPECT_EQ(first.finish(), 0) << first.rest();
+  EXPECT_EQ(second.finish(), 0) << second.rest();
+  for (const char* tag : {"first", "second"}) {
+    for (std::uint32_t i = 0; i < 60; ++i) {
+      std::uint32_t value = 9999;
+      EXPECT_TRUE(registry_read_dword(key + "\\" + tag + std::to_string(i).c_str(), value))
+          << tag << i;
+      EXPECT_EQ(value, i);
+    }
+  }
+  expect_values_kept();
+}
+
+// Each value is one transaction, written one after the other: a writer
+// killed on the way leaves every value before the one it was writing, and
+// nothing torn.
+TEST_F(RegistryStore, AWriterKilledOnTheWayLeavesWhatItFinished) {
+  const narrow_string key = key_.machine("Killed");
+  helper_process writer({"write-many", key.c_str(), "v", "1000000"}, false);
+  ASSERT_TRUE(writer.started());
+  std::uint32_t value = 0;
+  for (int wait = 0; wait < 1000 && !registry_read_dword(key + "\\v20", value); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  writer.kill();
+  writer.finish();
+  std::uint32_t written = 0;
+  while (registry_read_dword(key + "\\v" + std::to_string(written).c_str(), value)) {
+    ASSERT_EQ(value, written);
+    ++written;
+  }
+  EXPECT_GT(written, 20u);
+  for (std::uint32_t after = written + 1; after < written + 5; ++after) {
+    EXPECT_FALSE(registry_read_dword(key + "\\v" + std::to_string(after).c_str(), value)) << after;
+  }
+  EXPECT_TRUE(registry_write_dword(key + "\\after", 1));
+  expect_values_kept();
+}
+
+// Another account reads the machine store but may not write it, and a store
+// file made read-only refuses writes to its own owner too.
+TEST_F(RegistryStore, AStoreTheCallerMayNotWriteIsReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a second account";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+  // The folders of the test are the second account's way to the stores.
+  const std::string top = user_file_.substr(0, user_file_.rfind("/user/"));
+  ASSERT_EQ(::chmod(top.c_str(), 0755), 0);
+  const std::string own = top + "/nobody";
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+  ::setenv("IDMINT_USER_REGISTRY", (own + "/registry.sqlite3").c_str(), 1);
+  const std::string machine = key_.machine("Values\\Kept").c_str();
+  const std::string user = key_.user("Values\\Own").c_str();
+
+  EXPECT_EQ(run_helper({"read", machine}, true), "status=0\nvalue=machine value\n");
+  EXPECT_EQ(run_helper({"write", machine, "changed"}, true), status_line(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(run_helper({"write", key_.machine("Values\\New").c_str(), "new"}, true),
+            status_line(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(run_helper({"write", user, "own"}, true), "status=0\n");
+
+  ASSERT_EQ(::chmod((own + "/registry.sqlite3").c_str(), 0400), 0);
+  EXPECT_EQ(run_helper({"write", user, "changed"}, true), status_line(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(run_helper({"read", user}, true), "status=0\nvalue=own\n");
+
+  ::setenv("IDMINT_USER_REGISTRY", user_file_.c_str(), 1);
+  expect_values_kept();
+}
+
+}  // namespace
+}  // namespace idmint

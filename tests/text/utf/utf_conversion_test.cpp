@@ -1,0 +1,406 @@
+#include "text/utf/utf_conversion.h"
+
+#include "support/code_point_text.h"
+#include "text/ascii_case.h"
+#include "text/text_test_support.h"
+#include "text/utf/utf_path_test.h"
+#include "text/utf/utf_test_support.h"
+
+#include "hollin_ui/oom_chunk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace idmint {
+namespace {
+
+using namespace std::string_view_literals;
+using test::hex_bytes;
+using test::hex_units;
+using test::view_of;
+using test::wide_of;
+
+struct text_row {
+  std::string_view utf8;
+  std::u16string_view utf16;
+};
+
+// Every test runs on each path the processor runs, forced through the
+// platform seam (on Windows the system's conversion is the only path).
+class UtfConversion : public test::utf_path_test {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, UtfConversion, testing::ValuesIn(test::runnable_utf_paths()),
+                         test::utf_path_name);
+
+TEST_P(UtfConversion, RunsOnTheForcedPath) {
+  EXPECT_EQ(std::string(utf_conversion_active_path()), GetParam().name);
+}
+
+// Well-formed text converts exactly both ways: the edges of each sequence
+// length, surrogate pairs, a byte order mark kept as a character, and ASCII
+// runs long enough to cross the eight-byte steps.
+const text_row well_formed_rows[] = {
+    {""sv, u""sv},
+    {"a"sv, u"a"sv},
+    {"\x7F"sv, u"\x007F"sv},
+    {"\xC2\x80"sv, u"\x0080"sv},
+    {"\xC3\xA9"sv, u"\x00E9"sv},
+    {"\xDF\xBF"sv, u"\x07FF"sv},
+    {"\xE0\xA0\x80"sv, u"\x0800"sv},
+    {"\xE2\x82\xAC"sv, u"\x20AC"sv},  // three bytes, one unit
+    {"\xED\x9F\xBF"sv, u"\xD7FF"sv},
+    {"\xEE\x80\x80"sv, u"\xE000"sv},
+    {"\xEF\xBB\xBF"
+     "a"sv,
+     u"\xFEFF"
+     "a"sv},
+    {"\xEF\xBF\xBF"sv, u"\xFFFF"sv},
+    {"\xF0\x90\x80\x80"sv, u"\xD800\xDC00"sv},
+    {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+    {"\xF4\x8F\xBF\xBF"sv, u"\xDBFF\xDFFF"sv},
+    {"0123456789abcdefg\xC3\xA9"
+     "012345678"sv,
+     u"0123456789abcdefg\x00E9"
+     "012345678"sv},
+    {"abcdefgh\xF0\x9F\x98\x80"
+     "abcdefgh\xE2\x82\xAC"sv,
+     u"abcdefgh\xD83D\xDE00"
+     "abcdefgh\x20AC"sv},
+};
+
+TEST_P(UtfConversion, WellFormedTextConvertsBothWays) {
+  for (std::size_t i = 0; i < std::size(well_formed_rows); ++i) {
+    const text_row& row = well_formed_rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_bytes(row.utf8));
+    const std::string utf8(row.utf8);
+    EXPECT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(row.utf16));
+    EXPECT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(row.utf16).c_str()))), hex_bytes(row.utf8));
+  }
+}
+
+// What the system conversion gives for ill-formed UTF-8 (checked under the
+// Windows target): each piece that cannot be completed becomes one U+FFFD;
+// a second byte that makes a sequence overlong, a surrogate or too large is
+// part of that piece.
+const text_row ill_formed_utf8_rows[] = {
+    {"a\x80z"sv, u"a\xFFFDz"sv},  // lone continuation
+    {"a\xBFz"sv, u"a\xFFFDz"sv},
+    {"a\x80\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFDz"sv},
+    {"a\xC2\x80\x80z"sv, u"a\x0080\xFFFDz"sv},
+    {"a\xC0\x80z"sv, u"a\xFFFD\xFFFDz"sv},  // overlong two-byte forms
+    {"a\xC1\xBFz"sv, u"a\xFFFD\xFFFDz"sv},
+    {"a\xE0\x80\x80z"sv, u"a\xFFFD\xFFFDz"sv},  // overlong three-byte forms
+    {"a\xE0\x9F\xBFz"sv, u"a\xFFFD\xFFFDz"sv},
+    {"\xE0\x80z"sv, u"\xFFFDz"sv},
+    {"a\xED\xA0\x80z"sv, u"a\xFFFD\xFFFDz"sv},  // encoded surrogates
+    {"a\xED\xBF\xBFz"sv, u"a\xFFFD\xFFFDz"sv},
+    {"\xED\xA0z"sv, u"\xFFFDz"sv},
+    {"a\xF0\x80\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFDz"sv},  // overlong four-byte forms
+    {"a\xF0\x8F\xBF\xBFz"sv, u"a\xFFFD\xFFFD\xFFFDz"sv},
+    {"\xF0\x80\x80z"sv, u"\xFFFD\xFFFDz"sv},
+    {"\xF0\x8Fz"sv, u"\xFFFDz"sv},
+    {"a\xF4\x90\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFDz"sv},  // above U+10FFFF
+    {"\xF4\x90z"sv, u"\xFFFDz"sv},
+    {"a\xF5\x80\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFD\xFFFDz"sv},  // bytes that start nothing
+    {"a\xF8\x88\x80\x80\x80z"sv, u"a\xFFFD\xFFFD\xFFFD\xFFFD\xFFFDz"sv},
+    {"a\xFEz"sv, u"a\xFFFDz"sv},
+    {"a\xFFz"sv, u"a\xFFFDz"sv},
+    {"\xC0z"sv, u"\xFFFDz"sv},
+    {"\xF5z"sv, u"\xFFFDz"sv},
+    {"a\xE2\x82z"sv, u"a\xFFFDz"sv},  // truncated sequences
+    {"a\xE2z"sv, u"a\xFFFDz"sv},
+    {"a\xF0\x9F\x98z"sv, u"a\xFFFDz"sv},
+    {"a\xF0\x9Fz"sv, u"a\xFFFDz"sv},
+    {"a\xE2\x82"sv, u"a\xFFFD"sv},  // truncated by the end
+    {"a\xF0\x9F\x98"sv, u"a\xFFFD"sv},
+    {"a\xC3"sv, u"a\xFFFD"sv},
+    {"a\xC3\xC3\xA9z"sv, u"a\xFFFD\x00E9z"sv},  // cut by a new start
+    {"a\xE2\xC3\xA9z"sv, u"a\xFFFD\x00E9z"sv},
+    {"\xF1\x80\x80\xE1\x80\xC0z"sv, u"\xFFFD\xFFFD\xFFFDz"sv},
+    {"\xF4\x80\x80\xC0"sv, u"\xFFFD\xFFFD"sv},
+    {"\xE1\x80\xE1\x80\x80"sv, u"\xFFFD\x1000"sv},
+    {"0123456789abcdef\x80"
+     "0123456789abcdef"sv,
+     u"0123456789abcdef\xFFFD"
+     "0123456789abcdef"sv},
+};
+
+TEST_P(UtfConversion, IllFormedUtf8GivesWhatTheSystemGives) {
+  for (std::size_t i = 0; i < std::size(ill_formed_utf8_rows); ++i) {
+    const text_row& row = ill_formed_utf8_rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_bytes(row.utf8));
+    const std::string utf8(row.utf8);
+    EXPECT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(row.utf16));
+  }
+}
+
+// Each unpaired surrogate becomes the three bytes of U+FFFD; a pair after an
+// unpaired high surrogate still converts. Noncharacters are ordinary.
+const text_row ill_formed_utf16_rows[] = {
+    {"a\xEF\xBF\xBDz"sv, u"a\xD800z"sv},
+    {"a\xEF\xBF\xBDz"sv, u"a\xDC00z"sv},
+    {"a\xEF\xBF\xBD\xEF\xBF\xBDz"sv, u"a\xDC00\xD800z"sv},
+    {"a\xEF\xBF\xBD"sv, u"a\xDBFF"sv},
+    {"\xEF\xBF\xBD\xF0\x90\x80\x80"sv, u"\xD800\xD800\xDC00"sv},
+    {"\xF0\x90\x80\x80\xEF\xBF\xBD"sv, u"\xD800\xDC00\xDC00"sv},
+    {"\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90"sv, u"\xFFFF\xFFFE\xFDD0"sv},
+};
+
+TEST_P(UtfConversion, UnpairedSurrogatesGiveTheReplacementCharacter) {
+  for (std::size_t i = 0; i < std::size(ill_formed_utf16_rows); ++i) {
+    const text_row& row = ill_formed_utf16_rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i << ": " << hex_units(row.utf16));
+    EXPECT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(row.utf16).c_str()))), hex_bytes(row.utf8));
+  }
+}
+
+TEST_P(UtfConversion, NullAndEmptyTextGiveEmptyResults) {
+  EXPECT_TRUE(utf16_to_utf8(nullptr).empty());
+  EXPECT_TRUE(utf8_to_utf16(nullptr).empty());
+  const wide_char empty_wide[] = {0};
+  EXPECT_TRUE(utf16_to_utf8(empty_wide).empty());
+  EXPECT_TRUE(utf8_to_utf16("").empty());
+}
+
+TEST_P(UtfConversion, TextEndsAtItsFirstZero) {
+  EXPECT_EQ(hex_units(utf8_to_utf16("ab\0cd")), "0061 0062");
+  const wide_string wide = wide_of(u"\x00E9\0x"sv);
+  EXPECT_EQ(hex_bytes(view_of(utf16_to_utf8(wide.c_str()))), "C3 A9");
+}
+
+// A long text of every sequence length, and every unit count around the
+// eight-unit steps, survive both conversions.
+TEST_P(UtfConversion, LongMixedTextRoundTrips) {
+  const std::u16string_view pieces[] = {u"a"sv,   u"\x00E9"sv, u"\x20AC"sv,  u"\xD83D\xDE00"sv,
+                                        u"xyz"sv, u"\xFFFF"sv, u"01234567"sv};
+  std::u16string text;
+  for (std::size_t i = 0; text.size() < 70000; ++i) {
+    text += pieces[(i * 7 + i / 5) % std::size(pieces)];
+    if (text.size() < 200) {
+      const wide_string wide = wide_of(text);
+      const narrow_string utf8 = utf16_to_utf8(wide.c_str());
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(text)) << "units " << text.size();
+    }
+  }
+  const wide_string wide = wide_of(text);
+  const narrow_string utf8 = utf16_to_utf8(wide.c_str());
+  EXPECT_TRUE(utf8_to_utf16(utf8.c_str()) == wide);
+}
+
+// Sequences, whole and broken, at every place around the steps in which long
+// texts are taken (2 KiB and 4 KiB into the text), preceded by ASCII runs.
+TEST_P(UtfConversion, SequencesAcrossLongTextStepsConvert) {
+  const text_row pieces[] = {
+      {"\xE2\x82\xAC"sv, u"\x20AC"sv},       {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xC3\xA9"sv, u"\x00E9"sv},           {"\xF0\x9F\x98"sv, u"\xFFFD"sv},
+      {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
+  };
+  for (std::size_t before : {2036u, 4084u}) {
+    for (std::size_t shift = 0; shift < 14; ++shift) {
+      for (std::size_t p = 0; p < std::size(pieces); ++p) {
+        SCOPED_TRACE(testing::Message() << "piece " << p << " after " << before + shift);
+        std::string utf8(before + shift, 'a');
+        std::u16string utf16(before + shift, u'a');
+        utf8 += pieces[p].utf8;
+        utf16 += pieces[p].utf16;
+        utf8 += "zz";
+        utf16 += u"zz";
+        EXPECT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16));
+        if (p < 3) {
+          const wide_string wide = wide_of(utf16);
+          EXPECT_EQ(view_of(utf16_to_utf8(wide.c_str())), utf8);
+        }
+      }
+      // An unpaired surrogate, and a pair, split from the text around them.
+      std::u16string utf16(before + shift, u'a');
+      utf16 += u"\xD800\xD83D\xDE00\xDC00z"sv;
+      std::string utf8(before + shift, 'a');
+      utf8 += "\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBDz";
+      const wide_string wide = wide_of(utf16);
+      EXPECT_EQ(view_of(utf16_to_utf8(wide.c_str())), utf8) << "after " << before + shift;
+    }
+  }
+}
+
+// The ASCII case helpers change only ASCII letters, so UTF-8 text keeps every
+// multi-byte character through them.
+TEST_P(UtfConversion, AsciiCaseMappingKeepsUtf8Characters) {
+  const wide_string wide = wide_of(
+      u"Stra\x00DF"
+      "e \x20AC \xD83D\xDE00 \x00E9t\x00E9"sv);
+  const narrow_string upper = to_upper_ascii(utf16_to_utf8(wide.c_str()));
+  EXPECT_EQ(hex_units(utf8_to_utf16(upper.c_str())),
+            hex_units(u"STRA\x00DF"
+                      "E \x20AC \xD83D\xDE00 \x00E9T\x00E9"sv));
+  const narrow_string lower = to_lower_ascii(upper);
+  EXPECT_EQ(hex_units(utf8_to_utf16(lower.c_str())),
+            hex_units(u"stra\x00DF"
+                      "e \x20AC \xD83D\xDE00 \x00E9t\x00E9"sv));
+}
+
+// Every row of the tables, at every place in the blocks and steps of the
+// vector paths: after a run of ASCII or of mixed characters, and followed by
+// mixed text, so a row falls on each lane of a step and on each step's end.
+TEST_P(UtfConversion, RowsConvertAtEveryPlaceInAStep) {
+  const char32_t prefix_pattern[] = {0xE9, 0x20AC, 0x1F600, 'q', 0x3B1, 0x65E5};
+  const char32_t suffix_pattern[] = {'s', 0x1F600, 0xE9, 0x20AC, 't', 0x65E5, 0x3B1, 'u'};
+  std::string suffix8;
+  std::u16string suffix16;
+  for (std::size_t i = 0; suffix8.size() < 100; ++i) {
+    test::append_utf8(suffix8, suffix_pattern[i % std::size(suffix_pattern)]);
+    test::append_utf16(suffix16, suffix_pattern[i % std::size(suffix_pattern)]);
+  }
+  for (const bool mixed : {false, true}) {
+    std::string prefix8;
+    std::u16string prefix16;
+    for (std::size_t k = 0; k < 90; ++k) {
+      const std::pair<const text_row*, std::size_t> tables[] = {
+          {well_formed_rows, std::size(well_formed_rows)},
+          {ill_formed_utf8_rows, std::size(ill_formed_utf8_rows)}};
+      for (const auto& [table, rows] : tables) {
+        for (std::size_t i = 0; i < rows; ++i) {
+          const text_row& row = table[i];
+          const std::string utf8 = prefix8 + std::string(row.utf8) + suffix8;
+          const std::u16string utf16 = prefix16 + std::u16string(row.utf16) + suffix16;
+          ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+              << (mixed ? "mixed" : "ASCII") << " prefix of " << k << ", row "
+              << hex_bytes(row.utf8);
+          if (table == well_formed_rows) {
+            ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(utf16).c_str()))), hex_bytes(utf8))
+                << (mixed ? "mixed" : "ASCII") << " prefix of " << k << ", row "
+                << hex_bytes(row.utf8);
+          }
+        }
+      }
+      for (const text_row& row : ill_formed_utf16_rows) {
+        const std::u16string utf16 = prefix16 + std::u16string(row.utf16) + suffix16;
+        const std::string utf8 = prefix8 + std::string(row.utf8) + suffix8;
+        ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(utf16).c_str()))), hex_bytes(utf8))
+            << (mixed ? "mixed" : "ASCII") << " prefix of " << k << ", row "
+            << hex_units(row.utf16);
+      }
+      const char32_t next = mixed ? prefix_pattern[k % std::size(prefix_pattern)] : 'p';
+      test::append_utf8(prefix8, next);
+      test::append_utf16(prefix16, next);
+    }
+  }
+}
+
+// Texts of one sequence length, of every length up to a few steps, against
+// the plain writer: the steps' ends fall on every byte of a character.
+TEST_P(UtfConversion, TextsOfEachSequenceLengthConvert) {
+  for (const char32_t cp : {char32_t{'a'}, char32_t{0xE9}, char32_t{0x20AC}, char32_t{0x1F600}}) {
+    std::string utf8;
+    std::u16string utf16;
+    for (std::size_t n = 0; n < 160; ++n) {
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+          << std::hex << cp << " x" << n;
+      ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(wide_of(utf16).c_str()))), hex_bytes(utf8))
+          << std::hex << cp << " x" << n;
+      test::append_utf8(utf8, cp);
+      test::append_utf16(utf16, cp);
+    }
+  }
+}
+
+// UTF-16 text starting at every unit of a 32-byte block, ASCII for a while and
+// then not: the measuring pass takes the units before the first aligned block
+// one by one, then whole aligned blocks while they are ASCII.
+TEST_P(UtfConversion, Utf16AtEveryAlignmentConverts) {
+  alignas(64) static wide_char buffer[256];
+  for (std::size_t shift = 0; shift < 16; ++shift) {
+    for (std::size_t ascii = 0; ascii < 70; ++ascii) {
+      for (const char32_t cp : {char32_t{0}, char32_t{0xE9}, char32_t{0x1F600}}) {
+        std::string utf8(ascii, 'a');
+        std::u16string utf16(ascii, u'a');
+        if (cp != 0) {
+          test::append_utf8(utf8, cp);
+          test::append_utf16(utf16, cp);
+          utf8 += "bc";
+          utf16 += u"bc";
+        }
+        for (std::size_t i = 0; i <= utf16.size(); ++i) buffer[shift + i] = utf16.c_str()[i];
+        ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(buffer + shift))), hex_bytes(utf8))
+            << "shift " << shift << ", " << ascii << " ASCII, then " << std::hex << cp;
+      }
+    }
+  }
+}
+
+// Each conversion takes one block from the module's free store, sized for its
+// result (the system's conversion counts the terminator in its size).
+TEST_P(UtfConversion, ResultsTakeOneBlockOfTheirSize) {
+  const char32_t pattern[] = {'a', 0xE9, 0x20AC, 0x1F600, 'b', 'c'};
+  for (std::size_t characters : {40u, 1000u, 100000u}) {
+    std::string utf8;
+    std::u16string utf16;
+    for (std::size_t i = 0; i < characters; ++i) {
+      test::append_utf8(utf8, pattern[i % std::size(pattern)]);
+      test::append_utf16(utf16, pattern[i % std::size(pattern)]);
+    }
+    const wide_string wide = wide_of(utf16);
+    oom_chunk_stats before{}, after{};
+    oom_chunk_get_stats(&before);
+    const wide_string got16 = utf8_to_utf16(utf8.c_str());
+    const narrow_string got8 = utf16_to_utf8(wide.c_str());
+    oom_chunk_get_stats(&after);
+    EXPECT_EQ(after.allocations - before.allocations, 2u) << characters;
+    EXPECT_EQ(after.outstanding - before.outstanding, 2) << characters;
+    EXPECT_EQ(got16.size(), utf16.size());
+    EXPECT_LE(got16.capacity(), got16.size() + 1) << characters;
+    EXPECT_EQ(got8.size(), utf8.size());
+    EXPECT_LE(got8.capacity(), got8.size() + 1) << characters;
+  }
+}
+
+// One piece, whole or broken, at every place of a long ASCII text laid at the
+// start of a 256-byte group, where the measuring passes take four blocks at a
+// time.
+TEST_P(UtfConversion, PiecesInLongAsciiConvertAtEveryPlace) {
+  alignas(256) static char utf8_buffer[1024];
+  alignas(256) static wide_char utf16_buffer[1024];
+  const text_row utf8_pieces[] = {
+      {"\xC3\xA9"sv, u"\x00E9"sv},     {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xF0\x9F\x98"sv, u"\xFFFD"sv}, {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
+      {"\x80"sv, u"\xFFFD"sv},
+  };
+  const text_row utf16_pieces[] = {
+      {"\xC3\xA9"sv, u"\x00E9"sv},
+      {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xEF\xBF\xBD"sv, u"\xD83D"sv},
+      {"\xEF\xBF\xBD"sv, u"\xDE00"sv},
+  };
+  constexpr std::size_t length = 700;
+  for (std::size_t at = 0; at < 600; ++at) {
+    for (const text_row& piece : utf8_pieces) {
+      std::string utf8(at, 'a');
+      std::u16string utf16(at, u'a');
+      utf8 += piece.utf8;
+      utf16 += piece.utf16;
+      utf8.resize(length, 'b');
+      utf16.resize(utf16.size() + length - (at + piece.utf8.size()), u'b');
+      std::memcpy(utf8_buffer, utf8.c_str(), utf8.size() + 1);
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8_buffer)), hex_units(utf16))
+          << hex_bytes(piece.utf8) << " at " << at;
+    }
+    for (const text_row& piece : utf16_pieces) {
+      std::u16string utf16(at, u'a');
+      std::string utf8(at, 'a');
+      utf16 += piece.utf16;
+      utf8 += piece.utf8;
+      utf16.resize(length, u'b');
+      utf8.resize(utf8.size() + length - (at + piece.utf16.size()), 'b');
+      for (std::size_t i = 0; i <= utf16.size(); ++i) utf16_buffer[i] = utf16.c_str()[i];
+      ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(utf16_buffer))), hex_bytes(utf8))
+          << hex_units(piece.utf16) << " at " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace idmint
