@@ -3,6 +3,7 @@
 #include "com/interface_ptr.h"
 #include "host/setting.h"
 #include "host/stat_data.h"
+#include "identity/mutex.h"
 #include "runtime/com_boundary.h"
 
 #include <atomic>
@@ -10,6 +11,18 @@
 #include <new>
 
 namespace idmint {
+namespace {
+
+// A copy on the stack: no allocation and no system call on the cached path,
+// and the receiver gets text that nothing here can change under it.
+std::size_t copy_peer_id(const narrow_string& peer_id, char (&copy)[peer_id_length + 1]) {
+  const std::size_t length = peer_id.size() < peer_id_length ? peer_id.size() : peer_id_length;
+  std::memcpy(copy, peer_id.data(), length);
+  copy[length] = '\0';
+  return length;
+}
+
+}  // namespace
 
 CDownloadLibPlugin::~CDownloadLibPlugin() {
   // Neither unregisters nor touches the process-wide objects.
@@ -40,25 +53,41 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
     m_pHost = host;
   }
   return com_boundary([&] {
+    // Held for the call: a callback may attach this object to another host,
+    // which releases the stored one.
+    const interface_ptr<IDownloadLibHost> attached(host);
+
     // The host's results are not looked at: a failed GetInterface leaves the
     // pointer null and the reader then answers its defaults.
     interface_ptr<IHostStatData> stat_data_host;
-    m_pHost->GetInterface(IID_IHostStatData, stat_data_host.put());
-    create_stat_data(stat_data_host.get());
+    attached->GetInterface(IID_IHostStatData, stat_data_host.put());
+    reader_build filters;
+    {
+      lock_guard guard(g_peer_id_lock);
+      filters = create_stat_data(stat_data_host.get());
+    }
 
     interface_ptr<IHostSetting> setting_host;
-    m_pHost->GetInterface(IID_IHostSetting, setting_host.put());
-    create_setting(setting_host.get());
+    attached->GetInterface(IID_IHostSetting, setting_host.put());
+    reader_build settings;
+    {
+      lock_guard guard(g_peer_id_lock);
+      settings = create_setting(setting_host.get());
+    }
 
-    // A reader is missing only for lack of storage. A generator made without
-    // it would cache an identifier that ignores the host's settings for as
-    // long as it lives, so attach no further; the next Initialize builds the
-    // missing reader.
-    if (g_stat_data == nullptr || g_setting == nullptr) return E_OUTOFMEMORY;
+    // A generator made without a reader would cache an identifier that
+    // ignores the host's settings for as long as it lives, so attach no
+    // further; the next Initialize builds the missing reader. A reader that
+    // exists, is still being built by an outer call, or went with a detach
+    // from a callback is no reason to fail.
+    if (filters == reader_build::no_memory || settings == reader_build::no_memory) {
+      return E_OUTOFMEMORY;
+    }
 
     // The readers exist now, so a generator created here caches an identifier
-    // with the host's release number and address filters. Without storage for
-    // it the plug-in goes on; GetPeerId tries again.
+    // with the host's release number and address filters. None is made while
+    // an outer call builds a shared object (the outer attach makes it), nor
+    // without storage; GetPeerId tries again.
     try {
       m_generator = acquire_peer_id_generator();
     } catch (const std::bad_alloc&) {
@@ -69,7 +98,7 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
     // aggregated, so the host holds the identity of the whole object.
     interface_ptr<IUnknown> service;
     static_cast<IDownloadLibPlugin*>(this)->QueryInterface(IID_IDownloadLibPeerId, service.put());
-    m_pHost->RegisterInterface(IID_IDownloadLibPeerId, service.get());
+    attached->RegisterInterface(IID_IDownloadLibPeerId, service.get());
     return S_OK;
   });
 }
@@ -77,9 +106,16 @@ HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
 HRESULT CDownloadLibPlugin::Uninitialize() {
   // Before any Initialize there is no host to tell; the process-wide objects
   // go all the same.
-  if (m_pHost != nullptr) m_pHost->UnregisterInterface(IID_IDownloadLibPeerId);
+  if (m_pHost != nullptr) {
+    const interface_ptr<IDownloadLibHost> attached(m_pHost);
+    attached->UnregisterInterface(IID_IDownloadLibPeerId);
+  }
+  // Only the process-wide uses go: a composition that still reads through
+  // them, on another thread or in the host call this detach came from, keeps
+  // its own until it ends.
   release_peer_id_generator();
   m_generator.reset();
+  lock_guard guard(g_peer_id_lock);
   release_setting();
   release_stat_data();
   return S_OK;
@@ -87,24 +123,29 @@ HRESULT CDownloadLibPlugin::Uninitialize() {
 
 HRESULT CDownloadLibPlugin::GetPeerId(IStringSetter* receiver) {
   if (receiver == nullptr) return E_POINTER;
-  // The pinned generator serves as long as it is still the process-wide one;
-  // otherwise (none yet, or released and perhaps created anew) take the
-  // current one, creating it without host readers if there is none.
-  if (!m_generator || m_generator.get() != g_peer_id_generator.load(std::memory_order_acquire)) {
-    m_generator.reset();
-    const HRESULT acquired = com_boundary([&] {
-      m_generator = acquire_peer_id_generator();
-      return m_generator ? S_OK : E_OUTOFMEMORY;
-    });
-    if (FAILED(acquired)) return acquired;
-  }
-  // A copy on the stack: no allocation and no system call on this path, and
-  // the receiver gets text that nothing here can change under it.
-  const narrow_string& cached = m_generator->cached_peer_id_text();
   char copy[peer_id_length + 1];
-  const std::size_t length = cached.size() < peer_id_length ? cached.size() : peer_id_length;
-  std::memcpy(copy, cached.data(), length);
-  copy[length] = '\0';
+  std::size_t length = 0;
+  const HRESULT found = com_boundary([&] {
+    // The pinned generator serves as long as it is still the process-wide
+    // one; otherwise (none yet, or released and perhaps created anew) take
+    // the current one, creating it without host readers if there is none.
+    if (!m_generator || m_generator.get() != g_peer_id_generator.load(std::memory_order_acquire)) {
+      m_generator.reset();
+      bool under_way = false;
+      m_generator = acquire_peer_id_generator(&under_way);
+      if (!m_generator) {
+        if (!under_way) return E_OUTOFMEMORY;
+        // Called from the host while this thread builds the generator or a
+        // reader: there is nothing cached yet, so this one call gets an
+        // identifier made without the host.
+        length = copy_peer_id(compose_peer_id_without_host(0), copy);
+        return S_OK;
+      }
+    }
+    length = copy_peer_id(m_generator->cached_peer_id_text(), copy);
+    return S_OK;
+  });
+  if (FAILED(found)) return found;
   receiver->SetString(static_cast<ULONG>(length), copy);
   return S_OK;
 }

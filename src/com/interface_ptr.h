@@ -11,6 +11,10 @@ template <typename T>
 class interface_ptr {
  public:
   interface_ptr() = default;
+  // A reference of its own on shared, which may be null.
+  explicit interface_ptr(T* shared) : pointer_(shared) {
+    if (pointer_ != nullptr) pointer_->AddRef();
+  }
   ~interface_ptr() { reset(); }
   interface_ptr(const interface_ptr&) = delete;
   interface_ptr& operator=(const interface_ptr&) = delete;

@@ -2,8 +2,6 @@
 
 #include "host/host_reads.h"
 
-#include <new>
-
 namespace idmint {
 
 setting* g_setting = nullptr;
@@ -62,15 +60,12 @@ narrow_string setting::get_partner_id() const {
   return read_string(narrow_string("env"), narrow_string("partner_id"), narrow_string());
 }
 
-void create_setting(IHostSetting* host) {
-  if (g_setting != nullptr) return;
-  // Without memory there is no reader, and reads fall back to the built-in rules.
-  g_setting = new (std::nothrow) setting(host);
+reader_build create_setting(IHostSetting* host) {
+  return build_reader(g_setting, host);
 }
 
 void release_setting() {
-  delete g_setting;
-  g_setting = nullptr;
+  drop_reader(g_setting);
 }
 
 }  // namespace idmint

@@ -4,6 +4,7 @@ idmint_layer(host
   SOURCES
     ${dir}/setting.cpp
     ${dir}/stat_data.cpp
+    ${dir}/reader_build.cpp
     ${dir}/string_setter.cpp
     ${dir}/string_array_setter.cpp
     ${dir}/string_array_ex.cpp

@@ -2,8 +2,6 @@
 
 #include "host/host_reads.h"
 
-#include <new>
-
 namespace idmint {
 
 stat_data* g_stat_data = nullptr;
@@ -25,15 +23,12 @@ narrow_string stat_data::read_string(const narrow_string& section, const narrow_
   return host_reads::read_string(host_, section, key, default_text);
 }
 
-void create_stat_data(IHostStatData* host) {
-  if (g_stat_data != nullptr) return;
-  // Without memory there is no reader, and reads fall back to the built-in rules.
-  g_stat_data = new (std::nothrow) stat_data(host);
+reader_build create_stat_data(IHostStatData* host) {
+  return build_reader(g_stat_data, host);
 }
 
 void release_stat_data() {
-  delete g_stat_data;
-  g_stat_data = nullptr;
+  drop_reader(g_stat_data);
 }
 
 }  // namespace idmint

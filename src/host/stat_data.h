@@ -1,23 +1,24 @@
 // Process-wide reader of the host's statistics data (IHostStatData).
 //
 // Same rules as setting: fresh host call per read, defaults on failure or
-// without an interface, one reference held for the reader's life.
+// without an interface, one reference held for the reader's life, shared
+// like setting.
 #pragma once
 
+#include "host/reader_build.h"
 #include "idmint/idmint.h"
 #include "platform/system_types.h"
 #include "runtime/allocation.h"
+#include "runtime/shared_object.h"
 
 #include <cstdint>
 
 namespace idmint {
 
-class stat_data {
+class stat_data : public shared_object {
  public:
   explicit stat_data(IHostStatData* host);
-  virtual ~stat_data();
-  stat_data(const stat_data&) = delete;
-  stat_data& operator=(const stat_data&) = delete;
+  ~stat_data() override;
 
   std::int32_t read_int(const narrow_string& section, const narrow_string& key) const;
   narrow_string read_string(const narrow_string& section, const narrow_string& key,
@@ -27,10 +28,10 @@ class stat_data {
   IHostStatData* host_;
 };
 
-// Null while no host is attached.
+// Null while no host is attached; guarded like g_setting.
 extern stat_data* g_stat_data;
 
-void create_stat_data(IHostStatData* host);
+reader_build create_stat_data(IHostStatData* host);
 void release_stat_data();
 
 }  // namespace idmint

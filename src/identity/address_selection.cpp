@@ -1,6 +1,7 @@
 #include "identity/address_selection.h"
 
 #include "host/stat_data.h"
+#include "identity/peer_id_generator.h"
 #include "platform/syscalls.h"
 #include "text/numbers/decimal_text.h"
 #include "text/numbers/hex_text.h"
@@ -69,11 +70,24 @@ bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
 
 }  // namespace
 
+namespace {
+
+counted_ref<stat_data> shared_filters() {
+  lock_guard guard(g_peer_id_lock);
+  return counted_ref<stat_data>::share(g_stat_data);
+}
+
+}  // namespace
+
 module_vector<narrow_string> read_address_patterns() {
+  return read_address_patterns(shared_filters().get());
+}
+
+module_vector<narrow_string> read_address_patterns(const stat_data* filters) {
   module_vector<narrow_string> patterns;
-  if (g_stat_data == nullptr) return patterns;
+  if (filters == nullptr) return patterns;
   const narrow_string section("filter_peerid");
-  const std::int32_t count = g_stat_data->read_int(section, narrow_string("filter_size"));
+  const std::int32_t count = filters->read_int(section, narrow_string("filter_size"));
   // The host's count is signed; one below 1 means no patterns rather than a
   // walk over four billion keys.
   if (count < 1) return patterns;
@@ -81,7 +95,7 @@ module_vector<narrow_string> read_address_patterns() {
   for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
     narrow_string key("filter");
     key += number_to_string(i);
-    narrow_string text = g_stat_data->read_string(section, key, no_text);
+    narrow_string text = filters->read_string(section, key, no_text);
     if (text.size() == address_pattern_length) patterns.push_back(std::move(text));
   }
   return patterns;
@@ -105,8 +119,12 @@ bool is_filtered_address(const BYTE* address, const module_vector<narrow_string>
 }
 
 bool read_adapter_address(narrow_string& bytes) {
+  return read_adapter_address(bytes, shared_filters().get());
+}
+
+bool read_adapter_address(narrow_string& bytes, const stat_data* filters) {
   bytes.clear();
-  const module_vector<narrow_string> patterns = read_address_patterns();
+  const module_vector<narrow_string> patterns = read_address_patterns(filters);
 
   alignas(IP_ADAPTER_INFO) unsigned char buffer[adapter_buffer_size];
   auto* const first = reinterpret_cast<PIP_ADAPTER_INFO>(buffer);

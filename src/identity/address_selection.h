@@ -4,9 +4,11 @@
 //
 // Both readers leave exactly six bytes in `bytes` and return true, or leave it
 // empty and return false. Neither keeps state between calls; the address
-// filters are read from the host (g_stat_data) on every call while it is set.
+// filters are read from the host on every call, through the given reader or,
+// without one, through g_stat_data while it is set.
 #pragma once
 
+#include "host/stat_data.h"
 #include "platform/system_types.h"
 #include "runtime/allocation.h"
 
@@ -25,6 +27,8 @@ inline constexpr std::size_t address_pattern_length = 12;
 // The address bytes of the first adapter neither skipped by its description
 // nor filtered by is_filtered_address, reversed (last address byte first).
 bool read_adapter_address(narrow_string& bytes);
+// The same with the filters of `filters`, none when it is null.
+bool read_adapter_address(narrow_string& bytes, const stat_data* filters);
 
 // True when the six bytes at `address` (adapter order) are to be rejected:
 // by the built-in list of bogus addresses when `patterns` is empty, otherwise
@@ -50,5 +54,7 @@ adapter_verdict judge_adapter(const IP_ADAPTER_INFO& adapter,
 // The host's address patterns in key order (filter0, filter1, ...), those of
 // exactly twelve characters; empty while no host is attached.
 module_vector<narrow_string> read_address_patterns();
+// The same through `filters`; empty when it is null.
+module_vector<narrow_string> read_address_patterns(const stat_data* filters);
 
 }  // namespace idmint

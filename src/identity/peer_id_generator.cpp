@@ -1,6 +1,6 @@
 #include "identity/peer_id_generator.h"
 
-#include "host/setting.h"
+#include "host/reader_build.h"
 #include "identity/address_selection.h"
 #include "identity/product_code.h"
 #include "text/numbers/hex_text.h"
@@ -28,15 +28,45 @@ struct peer_id_lock_watch {
 
 constexpr std::size_t identity_byte_count = 6;
 
+// Guarded by g_peer_id_lock: true while this thread constructs the generator.
+bool g_generator_under_way = false;
+
+// While the lock is held, only the thread that holds it can see this true.
+bool building_under_way() {
+  return g_generator_under_way || reader_build_under_way();
+}
+
+host_readers locked_host_readers() {
+  lock_guard guard(g_peer_id_lock);
+  return share_host_readers();
+}
+
 }  // namespace
 
-peer_id_generator::peer_id_generator() {
-  peer_id = compose_peer_id();
+host_readers share_host_readers() {
+  return host_readers{counted_ref<stat_data>::share(g_stat_data),
+                      counted_ref<setting>::share(g_setting)};
+}
+
+peer_id_generator::peer_id_generator(const host_readers& host) {
+  peer_id = compose_peer_id(host);
 }
 
 narrow_string peer_id_generator::compose_peer_id() {
+  return compose_peer_id(locked_host_readers());
+}
+
+narrow_string peer_id_generator::compose_peer_id(const host_readers& host) {
+  // Taken before the host is called: a nested query's number cannot take
+  // its place.
+  const std::uint32_t release = release_id;
+  release_id = 0;
+  return compose(release, host);
+}
+
+narrow_string peer_id_generator::compose(std::uint32_t release, const host_readers& host) {
   narrow_string bytes;
-  if (!read_adapter_address(bytes) && !volume_serial_address(bytes)) {
+  if (!read_adapter_address(bytes, host.filters.get()) && !volume_serial_address(bytes)) {
     bytes.assign(identity_byte_count, static_cast<char>(0xFF));
   }
 
@@ -44,7 +74,7 @@ narrow_string peer_id_generator::compose_peer_id() {
   result.reserve(peer_id_length);
   for (const char byte : bytes) result += byte_to_hex(static_cast<unsigned char>(byte));
   result += read_product_code();
-  result += release_char();
+  result += release_char(release, host.settings.get());
 
   if (result.size() != peer_id_length) result.assign(peer_id_length, '0');
   return result;
@@ -59,8 +89,14 @@ void peer_id_generator::set_release_id(std::uint32_t release) {
 }
 
 narrow_string peer_id_generator::release_char() {
-  if (release_id == 0 && g_setting != nullptr) {
-    release_id = static_cast<std::uint32_t>(g_setting->get_product_release_id());
+  const std::uint32_t release = release_id;
+  release_id = 0;
+  return release_char(release, locked_host_readers().settings.get());
+}
+
+narrow_string peer_id_generator::release_char(std::uint32_t release_id, const setting* host) {
+  if (release_id == 0 && host != nullptr) {
+    release_id = static_cast<std::uint32_t>(host->get_product_release_id());
   }
 
   // The number is used up while its significant bits are counted, so the
@@ -83,59 +119,68 @@ narrow_string peer_id_generator::release_char() {
   return narrow_string(1, symbol);
 }
 
-void peer_id_generator::release_user() {
-  if (users_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-}
-
-peer_id_generator_ref& peer_id_generator_ref::operator=(peer_id_generator_ref&& other) noexcept {
-  if (this != &other) {
-    reset();
-    generator_ = other.generator_;
-    other.generator_ = nullptr;
-  }
-  return *this;
-}
-
-void peer_id_generator_ref::reset() {
-  if (generator_ != nullptr) {
-    generator_->release_user();
-    generator_ = nullptr;
-  }
+narrow_string compose_peer_id_without_host(std::uint32_t release) {
+  return peer_id_generator::compose(release, host_readers{});
 }
 
 namespace {
 
-// The caller holds g_peer_id_lock. A constructor that throws frees the
-// storage and leaves the pointer null; the guard in the caller unlocks.
-peer_id_generator* current_or_new_generator() {
+// Unsets the construction mark on every way out, an exception included.
+struct generator_build_scope {
+  generator_build_scope() { g_generator_under_way = true; }
+  ~generator_build_scope() { g_generator_under_way = false; }
+  generator_build_scope(const generator_build_scope&) = delete;
+  generator_build_scope& operator=(const generator_build_scope&) = delete;
+};
+
+// The caller holds g_peer_id_lock and builds nothing else. A constructor that
+// throws frees the storage and leaves the pointer null; the guard in the
+// caller unlocks. The use is taken before the readers' are given back: a last
+// one calls the host, which may detach and so release the generator.
+peer_id_generator_ref current_or_new_generator() {
   peer_id_generator* generator = g_peer_id_generator.load(std::memory_order_relaxed);
-  if (generator == nullptr) {
-    generator = new (std::nothrow) peer_id_generator();
-    g_peer_id_generator.store(generator, std::memory_order_release);
+  if (generator != nullptr) return peer_id_generator_ref::share(generator);
+  const host_readers host = share_host_readers();
+  {
+    generator_build_scope scope;
+    generator = new (std::nothrow) peer_id_generator(host);
   }
-  return generator;
+  // Nested calls found the construction under way and built none.
+  g_peer_id_generator.store(generator, std::memory_order_release);
+  return peer_id_generator_ref::share(generator);
 }
 
 }  // namespace
 
 peer_id_generator* get_peer_id_generator() {
   lock_guard guard(g_peer_id_lock);
+  if (building_under_way()) return nullptr;
+  return current_or_new_generator().get();
+}
+
+peer_id_generator_ref acquire_peer_id_generator(bool* under_way) {
+  lock_guard guard(g_peer_id_lock);
+  const bool building = building_under_way();
+  if (under_way != nullptr) *under_way = building;
+  if (building) return peer_id_generator_ref();
   return current_or_new_generator();
 }
 
-peer_id_generator_ref acquire_peer_id_generator() {
-  lock_guard guard(g_peer_id_lock);
-  peer_id_generator* generator = current_or_new_generator();
-  if (generator != nullptr) generator->add_user();
-  return peer_id_generator_ref(generator);
-}
-
 bool compose_peer_id_with_release(std::uint32_t release, narrow_string& peer_id) {
+  // Declared before the guard: the uses go after the lock, so a last one
+  // releases the host's interfaces outside it.
+  host_readers host;
+  peer_id_generator_ref generator;
   lock_guard guard(g_peer_id_lock);
-  peer_id_generator* generator = current_or_new_generator();
-  if (generator == nullptr) return false;
+  if (building_under_way()) {
+    peer_id = compose_peer_id_without_host(release);
+    return true;
+  }
+  generator = current_or_new_generator();
+  if (!generator) return false;
+  host = share_host_readers();
   generator->set_release_id(release);
-  peer_id = generator->compose_peer_id();
+  peer_id = generator->compose_peer_id(host);
   return true;
 }
 

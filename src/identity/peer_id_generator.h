@@ -4,15 +4,24 @@
 // digits of the identity bytes, the installation product code, the release
 // character; anything else becomes "0000000000000000".
 //
-// Lifetime: g_peer_id_generator owns one reference from the first
-// get_peer_id_generator() to release_peer_id_generator(). A caller that goes
-// on using the object outside g_peer_id_lock holds a peer_id_generator_ref,
-// which keeps it alive after a release on another thread; the object is
-// destroyed when the last reference goes.
+// Lifetime: the generator and the host readers (g_setting, g_stat_data) are
+// shared objects. g_peer_id_generator holds one use of the generator from its
+// creation to release_peer_id_generator(); a caller that goes on using it
+// holds a peer_id_generator_ref, and a composition holds the readers it reads
+// through in a host_readers, all taken under g_peer_id_lock. A release, on
+// another thread or from inside a host callback, gives up only its own use;
+// the last user frees.
+//
+// Creation is one step under the lock. A call that the host makes into the
+// module while this thread is building the generator or a reader finds it
+// under way: it creates nothing and composes without the host.
 #pragma once
 
+#include "host/setting.h"
+#include "host/stat_data.h"
 #include "identity/mutex.h"
 #include "runtime/allocation.h"
+#include "runtime/shared_object.h"
 
 #include <atomic>
 #include <cstddef>
@@ -22,16 +31,25 @@ namespace idmint {
 
 inline constexpr std::size_t peer_id_length = 16;
 
-class peer_id_generator {
- public:
-  // Composes the identifier once and caches it.
-  peer_id_generator();
-  virtual ~peer_id_generator() = default;
-  peer_id_generator(const peer_id_generator&) = delete;
-  peer_id_generator& operator=(const peer_id_generator&) = delete;
+// The readers one composition reads the host through, held for its length;
+// an empty one means no host read of that kind.
+struct host_readers {
+  counted_ref<stat_data> filters;
+  counted_ref<setting> settings;
+};
 
-  // A fresh composition; the cached identifier is not touched.
+// The attached host's readers; the caller holds g_peer_id_lock.
+host_readers share_host_readers();
+
+class peer_id_generator : public shared_object {
+ public:
+  // Composes the identifier once with host and caches it.
+  explicit peer_id_generator(const host_readers& host);
+
+  // A fresh composition; the cached identifier is not touched. Without
+  // readers it reads the attached host's.
   narrow_string compose_peer_id();
+  narrow_string compose_peer_id(const host_readers& host);
   narrow_string cached_peer_id() const;
   // The cached identifier in place; it never changes for the object's life.
   const narrow_string& cached_peer_id_text() const { return peer_id; }
@@ -40,57 +58,43 @@ class peer_id_generator {
   // One character for the stored release number, which it uses up.
   narrow_string release_char();
 
-  void add_user() { users_.fetch_add(1, std::memory_order_relaxed); }
-  // Destroys the object when the last user goes.
-  void release_user();
-
  private:
+  friend narrow_string compose_peer_id_without_host(std::uint32_t release);
+  static narrow_string compose(std::uint32_t release, const host_readers& host);
+  // With release 0, the host's number through host when there is one.
+  static narrow_string release_char(std::uint32_t release_id, const setting* host);
+
   std::uint32_t release_id = 0;
   narrow_string peer_id;
-  std::atomic<std::uint32_t> users_{1};
 };
 
-// Pins a generator for as long as it lives.
-class peer_id_generator_ref {
- public:
-  peer_id_generator_ref() = default;
-  ~peer_id_generator_ref() { reset(); }
-  peer_id_generator_ref(const peer_id_generator_ref&) = delete;
-  peer_id_generator_ref& operator=(const peer_id_generator_ref&) = delete;
-  peer_id_generator_ref(peer_id_generator_ref&& other) noexcept : generator_(other.generator_) {
-    other.generator_ = nullptr;
-  }
-  peer_id_generator_ref& operator=(peer_id_generator_ref&& other) noexcept;
-
-  peer_id_generator* get() const { return generator_; }
-  peer_id_generator* operator->() const { return generator_; }
-  explicit operator bool() const { return generator_ != nullptr; }
-  void reset();
-
- private:
-  friend peer_id_generator_ref acquire_peer_id_generator();
-  explicit peer_id_generator_ref(peer_id_generator* g) : generator_(g) {}
-  peer_id_generator* generator_ = nullptr;
-};
+using peer_id_generator_ref = counted_ref<peer_id_generator>;
 
 extern std::atomic<peer_id_generator*> g_peer_id_generator;
 extern mutex g_peer_id_lock;
 
 // The generator, created (and composing) under g_peer_id_lock on first use;
-// null when no storage could be had. The caller must not use the pointer
-// after a release_peer_id_generator() unless it holds the lock or a ref.
+// null when no storage could be had, or while this thread is building it or
+// a reader. The caller must not use the pointer after a
+// release_peer_id_generator() unless it holds the lock or a ref.
 peer_id_generator* get_peer_id_generator();
 
-// As get_peer_id_generator(), pinned; empty when no storage could be had.
-peer_id_generator_ref acquire_peer_id_generator();
+// As get_peer_id_generator(), pinned. Empty when no storage could be had or
+// while this thread builds a shared object; under_way, when given, tells the
+// second from the first.
+peer_id_generator_ref acquire_peer_id_generator(bool* under_way = nullptr);
 
 // Stores release in the generator, creating it first if there is none, and
 // composes with it, the two as one step under g_peer_id_lock so that no other
-// thread's number comes in between. False, peer_id untouched, when no
-// storage for the generator could be had.
+// thread's number comes in between. While this thread builds a shared object
+// it composes without the host and without a generator. False, peer_id
+// untouched, when no storage for the generator could be had.
 bool compose_peer_id_with_release(std::uint32_t release, narrow_string& peer_id);
 
-// Drops the process-wide reference and clears the pointer.
+// A composition with release as its number that makes no host read.
+narrow_string compose_peer_id_without_host(std::uint32_t release);
+
+// Drops the process-wide use and clears the pointer.
 void release_peer_id_generator();
 
 }  // namespace idmint
