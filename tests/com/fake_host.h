@@ -3,12 +3,16 @@
 //
 // Each lives on the test's stack with a count of 1 that belongs to the test:
 // whatever the module adds it must give back, so refs() == 1 at the end.
+//
+// Every method first calls on_call, when set, with its name (and the key it
+// reads), so that a test can make the host call back into the module there.
 #pragma once
 
 #include "idmint/idmint.h"
 #include "platform/system_types.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,10 +34,12 @@ class counted : public I {
     return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override {
+    called("AddRef");
     ++add_refs;
     return static_cast<ULONG>(++refs_);
   }
   ULONG STDMETHODCALLTYPE Release() override {
+    called("Release");
     ++releases;
     return static_cast<ULONG>(--refs_);
   }
@@ -41,9 +47,16 @@ class counted : public I {
 
   int add_refs = 0;
   int releases = 0;
+  std::function<void(const std::string& call)> on_call;
 
  protected:
   explicit counted(const IID& own_iid) : own_iid_(own_iid) {}
+  void called(const std::string& call) {
+    if (on_call) on_call(call);
+  }
+  static std::string text_of(const tagSTRING_ITEM& item) {
+    return item.text == nullptr ? std::string() : std::string(item.text, item.length);
+  }
 
  private:
   IID own_iid_;
@@ -93,16 +106,19 @@ class fake_setting : public counted<IHostSetting> {
   HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetInt(tagSTRING_ITEM section, tagSTRING_ITEM key,
                                    LONG* value) override {
+    called("GetInt " + text_of(key));
     return values.get_int(section, key, value);
   }
   HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetBool(tagSTRING_ITEM section, tagSTRING_ITEM key,
                                     LONG* value) override {
+    called("GetBool " + text_of(key));
     return values.get_int(section, key, value);
   }
   HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetString(tagSTRING_ITEM section, tagSTRING_ITEM key,
                                       IStringSetter* receiver) override {
+    called("GetString " + text_of(key));
     return values.get_string(section, key, receiver);
   }
   fake_values values;
@@ -114,6 +130,7 @@ class fake_stat_data : public counted<IHostStatData> {
   HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetInt(tagSTRING_ITEM section, tagSTRING_ITEM key,
                                    LONG* value) override {
+    called("GetInt " + text_of(key));
     return values.get_int(section, key, value);
   }
   HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
@@ -121,6 +138,7 @@ class fake_stat_data : public counted<IHostStatData> {
   HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetString(tagSTRING_ITEM section, tagSTRING_ITEM key,
                                       IStringSetter* receiver) override {
+    called("GetString " + text_of(key));
     // A faulty host: it keeps a reference to a receiver that lives only for
     // the call.
     if (keep_receivers && receiver != nullptr) receiver->AddRef();
@@ -148,6 +166,7 @@ class fake_host : public counted<IDownloadLibHost> {
   HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
 
   HRESULT STDMETHODCALLTYPE RegisterInterface(REFIID iid, IUnknown* object) override {
+    called("RegisterInterface");
     ++register_calls;
     if (object == nullptr) return E_POINTER;
     object->AddRef();
@@ -157,6 +176,7 @@ class fake_host : public counted<IDownloadLibHost> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE UnregisterInterface(REFIID iid) override {
+    called("UnregisterInterface");
     ++unregister_calls;
     auto it = registered_.find(key(iid));
     if (it == registered_.end()) return E_FAIL;
@@ -165,6 +185,7 @@ class fake_host : public counted<IDownloadLibHost> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetInterface(REFIID iid, void** object) override {
+    called("GetInterface");
     ++get_interface_calls;
     if (object == nullptr) return E_POINTER;
     if (!hand_out_stores) return E_NOINTERFACE;
