@@ -17,6 +17,9 @@ if(IDMINT_SANITIZE)
   target_compile_options(idmint_sanitize INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(idmint_sanitize INTERFACE -fsanitize=address,undefined)
+elseif(IDMINT_SANITIZE_THREAD)
+  target_compile_options(idmint_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(idmint_sanitize INTERFACE -fsanitize=thread)
 endif()
 
 if(WIN32)

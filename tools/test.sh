@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test:
 # native under AddressSanitizer and UndefinedBehaviorSanitizer (with the fuzz
-# targets for a short time), windows under 32-bit Wine, then the benchmarks.
+# targets for a short time), windows under 32-bit Wine, the threaded COM test
+# under ThreadSanitizer, then the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -15,6 +16,11 @@ cmake --build --preset windows -j "$jobs"
 
 ctest --preset native -j "$jobs"
 ctest --preset windows -j "$jobs"
+
+# The threaded COM test once more, with the module under ThreadSanitizer.
+cmake --preset native-tsan >/dev/null
+cmake --build --preset native-tsan -j "$jobs"
+ctest --preset native-tsan
 
 # What ships: the release build installed into a stage and used by other
 # builds, and its Debian package (installed, run and purged when root).
