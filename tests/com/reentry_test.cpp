@@ -205,7 +205,9 @@ TEST_F(reentry_test, a_detach_from_get_string_leaves_the_composition_its_readers
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.attach_first) ASSERT_EQ(plugin->Initialize(&host), S_OK);
+    if (row.attach_first) {
+      ASSERT_EQ(plugin->Initialize(&host), S_OK);
+    }
     std::vector<std::string> after;
     bool detached = false;
     host.stat_data.on_call = [&](const std::string& name) {
