@@ -11,6 +11,8 @@
 #include "idmint/idmint.h"
 #include "platform/system_types.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -227,6 +229,16 @@ class fake_receiver : public counted<IStringSetter> {
   int calls = 0;
   HRESULT result = S_OK;
 };
+
+// The module has given back every reference it took on the host's side and
+// left no registration behind.
+inline void expect_all_given_back(const fake_host& host, const fake_receiver& receiver) {
+  EXPECT_EQ(host.refs(), 1) << "host";
+  EXPECT_EQ(host.setting.refs(), 1) << "setting";
+  EXPECT_EQ(host.stat_data.refs(), 1) << "stat data";
+  EXPECT_EQ(receiver.refs(), 1) << "receiver";
+  EXPECT_EQ(host.registered(IID_IDownloadLibPeerId), nullptr) << "still registered";
+}
 
 // An outer object for aggregation: records the queries forwarded to it.
 class fake_outer : public counted<IUnknown> {

@@ -32,11 +32,7 @@ class reentry_test : public ::testing::Test {
       EXPECT_EQ(plugin->Release(), 0u);
     }
     EXPECT_EQ(module.DllCanUnloadNow(), S_OK) << "a module object is still alive";
-    EXPECT_EQ(host.refs(), 1) << "host";
-    EXPECT_EQ(host.setting.refs(), 1) << "setting";
-    EXPECT_EQ(host.stat_data.refs(), 1) << "stat data";
-    EXPECT_EQ(receiver.refs(), 1) << "receiver";
-    EXPECT_EQ(host.registered(IID_IDownloadLibPeerId), nullptr) << "still registered";
+    expect_all_given_back(host, receiver);
   }
 
   IDownloadLibPlugin* new_plugin() {
