@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libacl1-dev acl systemd
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386
+  wine wine32:i386 wine64
   libmodpbase64-dev libssl-dev libicu-dev libutfcpp-dev valgrind
   lintian dpkg-dev pkg-config file make python3 libx11-dev
   libsqlite3-dev

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test:
 # native under AddressSanitizer and UndefinedBehaviorSanitizer (with the fuzz
-# targets for a short time), windows under 32-bit Wine, the threaded COM test
-# under ThreadSanitizer, then the benchmarks.
+# targets for a short time), windows under Wine in a 32-bit and in a 64-bit
+# prefix, the threaded COM test under ThreadSanitizer, then the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -16,6 +16,7 @@ cmake --build --preset windows -j "$jobs"
 
 ctest --preset native -j "$jobs"
 ctest --preset windows -j "$jobs"
+ctest --preset windows-wow64 -j "$jobs"
 
 # The threaded COM test once more, with the module under ThreadSanitizer.
 cmake --preset native-tsan >/dev/null
