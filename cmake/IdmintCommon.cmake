@@ -36,3 +36,15 @@ option(IDMINT_STRIP "Strip the module, the allocator library and the tools when 
 if(IDMINT_STRIP)
   add_link_options(-s)
 endif()
+
+# idmint_program_manifest(<target>) gives one of our Windows programs its
+# manifest: it runs as invoker and declares Windows 7 to 11, so that the system
+# tells it its own version (a program declaring none is told Windows 8's). The
+# module keeps a manifest without them: inside a host, the host's decides.
+function(idmint_program_manifest target)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/program.rc)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/program.rc PROPERTIES
+      OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/program.manifest)
+  endif()
+endfunction()

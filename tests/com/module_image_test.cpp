@@ -1,4 +1,5 @@
-// The built idmint.dll as a file: header, exports, imports and resources.
+// The built idmint.dll as a file: header, exports, imports and resources; and
+// the manifest of the idmint.exe tool beside it.
 #include "com/loaded_module.h"
 #include "com/pe_image.h"
 
@@ -13,9 +14,13 @@
 namespace idmint::test {
 namespace {
 
-pe_image read_module_image() {
-  std::ifstream in(idmint_module_path(), std::ios::binary);
+pe_image read_image(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return pe_image(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+pe_image read_module_image() {
+  return read_image(idmint_module_path());
 }
 
 const pe_resource* find_resource(const pe_image& image, const std::string& type,
@@ -117,6 +122,22 @@ TEST_F(module_image_test, manifest_runs_as_invoker) {
   const std::string text(manifest->data.begin(), manifest->data.end());
   EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos) << text;
   EXPECT_NE(text.find("uiAccess=\"false\""), std::string::npos) << text;
+}
+
+// Without these Windows 8.1 and later tell the tool it runs on Windows 8.
+TEST(tool_image_test, manifest_declares_windows_7_to_11) {
+  const pe_image image = read_image(file_beside_program(IDMINT_TOOL_FILE_NAME));
+  ASSERT_TRUE(image.ok());
+  const pe_resource* manifest = find_resource(image, "#24", "#1");
+  ASSERT_NE(manifest, nullptr) << "the manifest Windows reads when it starts a process";
+  const std::string text(manifest->data.begin(), manifest->data.end());
+  EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos) << text;
+  for (const char* id : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",     // Windows 7
+                         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",     // Windows 8
+                         "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",     // Windows 8.1
+                         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {  // Windows 10 and 11
+    EXPECT_NE(text.find(std::string("<supportedOS Id=\"") + id + "\"/>"), std::string::npos) << id;
+  }
 }
 
 TEST_F(module_image_test, carries_no_registration_script_or_type_library) {

@@ -121,6 +121,19 @@ TEST(SystemQueriesWin32, RealAnswers) {
   EXPECT_TRUE(std::regex_match(os.version_code.c_str(), std::regex("M[0-9]+m[0-9]+B[0-9]+P2")))
       << os.version_code.c_str();
   EXPECT_GE(os.os_kind, 4);
+  // This program declares Windows 7 to 11 in its manifest, so it is told the
+  // release the system itself reports, Windows 10 and 11 included.
+  using rtl_get_version_fn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  const auto rtl_get_version = reinterpret_cast<rtl_get_version_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+  ASSERT_NE(rtl_get_version, nullptr);
+  OSVERSIONINFOW system{};
+  system.dwOSVersionInfoSize = sizeof system;
+  ASSERT_EQ(rtl_get_version(&system), 0);
+  const std::string system_code = "M" + std::to_string(system.dwMajorVersion) + "m" +
+                                  std::to_string(system.dwMinorVersion) + "B" +
+                                  std::to_string(system.dwBuildNumber) + "P2";
+  EXPECT_EQ(os.version_code.c_str(), system_code);
 
   // A 32-bit program that is not large-address aware sees at most 2 GiB - 1.
   memory_info memory{};
