@@ -15,8 +15,8 @@ if(NOT WIN32)
 endif()
 
 # Registry value helpers; natively the registry is a pair of SQLite stores,
-# with ICU's case mapping for names compared as Windows compares them.
-list(APPEND sources ${dir}/registry/registry.cpp)
+# whose names compare by the registry's own case table.
+list(APPEND sources ${dir}/registry/registry.cpp ${dir}/registry/registry_name_case.cpp)
 if(NOT WIN32)
   idmint_platform_sources(sources ${dir}/registry registry registry_store)
   find_package(SQLite3 REQUIRED)
