@@ -42,7 +42,8 @@ if(NOT WIN32)
 endif()
 
 # Module paths and folder trees.
-list(APPEND sources ${dir}/folders/module_paths.cpp ${dir}/folders/directory_tree.cpp)
+list(APPEND sources ${dir}/folders/module_paths.cpp ${dir}/folders/directory_tree.cpp
+  ${dir}/folders/lexical_path.cpp)
 idmint_platform_sources(sources ${dir}/folders directory_tree)
 if(NOT WIN32)
   idmint_platform_sources(sources ${dir}/folders directory_tree_calls)
