@@ -15,6 +15,7 @@
 #include "system/access/access_rights.h"
 #include "system/access/safe_paths_posix.h"
 #include "platform/syscalls.h"
+#include "system/folders/lexical_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,8 +81,15 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
 
 // A link reads as an existing entry that is no folder, whatever it names,
 // unless it is one the walk trusts.
-DWORD GetFileAttributesA(LPCSTR path) {
-  if (path == nullptr) return INVALID_FILE_ATTRIBUTES;
+DWORD GetFileAttributesA(LPCSTR path_text) {
+  if (path_text == nullptr) return INVALID_FILE_ATTRIBUTES;
+  narrow_string resolved;
+  try {
+    resolved = resolve_dot_segments(path_text, '/');
+  } catch (const std::bad_alloc&) {
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  const char* path = resolved.c_str();
   if (is_folder(path)) return FILE_ATTRIBUTE_DIRECTORY;
   std::string_view leaf;
   const unique_fd parent = open_parent(path, leaf);
@@ -121,11 +129,20 @@ DWORD creation_error(int error) {
 
 // A folder that cannot get the access its descriptor asks for is removed
 // again: the call fails rather than leave a folder closed to the others.
-BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
-  if (path == nullptr) {
+// "." and ".." are resolved on the text first, as Windows resolves them.
+BOOL CreateDirectoryA(LPCSTR path_text, LPSECURITY_ATTRIBUTES attributes) {
+  if (path_text == nullptr) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  narrow_string resolved;
+  try {
+    resolved = resolve_dot_segments(path_text, '/');
+  } catch (const std::bad_alloc&) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  const char* path = resolved.c_str();
   std::string_view leaf;
   const unique_fd parent = open_parent(path, leaf);
   if (parent.get() < 0) {

@@ -15,8 +15,8 @@ if(NOT WIN32)
 endif()
 
 # Registry value helpers; natively the registry is a pair of SQLite stores,
-# with ICU's case mapping for names compared as Windows compares them.
-list(APPEND sources ${dir}/registry/registry.cpp)
+# whose names compare by the registry's own case table.
+list(APPEND sources ${dir}/registry/registry.cpp ${dir}/registry/registry_name_case.cpp)
 if(NOT WIN32)
   idmint_platform_sources(sources ${dir}/registry registry registry_store)
   find_package(SQLite3 REQUIRED)
@@ -42,7 +42,8 @@ if(NOT WIN32)
 endif()
 
 # Module paths and folder trees.
-list(APPEND sources ${dir}/folders/module_paths.cpp ${dir}/folders/directory_tree.cpp)
+list(APPEND sources ${dir}/folders/module_paths.cpp ${dir}/folders/directory_tree.cpp
+  ${dir}/folders/lexical_path.cpp)
 idmint_platform_sources(sources ${dir}/folders directory_tree)
 if(NOT WIN32)
   idmint_platform_sources(sources ${dir}/folders directory_tree_calls)

@@ -6,9 +6,12 @@
 // for a link between two steps makes the walk fail there, never leads it
 // elsewhere. An entry is a folder only when it is one itself (fstatat without
 // following); links, devices and pipes are removed as names, never opened.
+// A file its owner may not write is read-only, as Windows shows it: it stops
+// the deletion.
 #include "system/folders/directory_tree.h"
 
 #include "platform/syscalls.h"
+#include "system/folders/lexical_path.h"
 #include "text/utf/utf_conversion.h"
 
 #include <fcntl.h>
@@ -18,12 +21,18 @@
 namespace idmint {
 namespace {
 
-// The bytes the kernel is given. A trailing "/" would make the kernel follow
-// a link in the last component, so it is dropped ("/" itself stays).
+// The bytes the kernel is given, "." and ".." resolved first as Windows
+// resolves them. A trailing "/" would make the kernel follow a link in the
+// last component, so it is dropped ("/" itself stays).
 narrow_string system_path(const narrow_string& path, bool wide) {
-  narrow_string text = wide ? utf16_to_utf8(utf8_to_utf16(path.c_str()).c_str()) : path;
+  narrow_string text =
+      resolve_dot_segments(wide ? utf16_to_utf8(utf8_to_utf16(path.c_str()).c_str()) : path, '/');
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
+}
+
+bool is_read_only(const struct stat& info) {
+  return !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
 bool is_dot_name(const char* name) {
@@ -62,7 +71,9 @@ bool delete_listed(listing& contents) {
   const int folder = contents.descriptor();
   for (const char* name = contents.next(); name != nullptr; name = contents.next()) {
     struct stat info;
-    if (sys.fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (sys.fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || is_read_only(info)) {
+      return false;
+    }
     const bool deleted =
         S_ISDIR(info.st_mode) ? remove_tree_at(folder, name) : sys.unlinkat(folder, name, 0) == 0;
     if (!deleted) return false;

@@ -12,6 +12,12 @@
 // the right for it on the handle is ERROR_ACCESS_DENIED. Text data of the
 // narrow calls are UTF-8 here, converted from and to the UTF-16 the store
 // keeps, zero bytes included.
+//
+// The registry's limits, in UTF-16 units: a key name of 255, a value name of
+// 16 383, keys 512 levels below their root (ERROR_INVALID_PARAMETER beyond,
+// as Windows documents them; a value name too long is not found either), and
+// a sub key of 260 through the narrow calls, which convert it into a buffer
+// of the classic path length (ERROR_MORE_DATA beyond, as Wine answers).
 #include "platform/syscalls.h"
 #include "system/registry/registry_store_posix.h"
 #include "text/utf/utf_conversion.h"
@@ -24,6 +30,7 @@ struct HKEY__ {
   idmint::narrow_string path;
   idmint::posix::registry_store_kind kind = idmint::posix::registry_store_kind::user;
   std::int64_t id = 0;
+  std::size_t depth = 0;  // levels below the root
   REGSAM access = 0;
 };
 
@@ -31,6 +38,11 @@ namespace idmint::posix {
 namespace {
 
 constexpr REGSAM write_rights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+
+constexpr std::size_t max_key_name = 255;
+constexpr std::size_t max_value_name = 16383;
+constexpr std::size_t max_depth = 512;
+constexpr std::size_t max_narrow_sub_key = 260;
 
 bool is_text_type(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
@@ -46,17 +58,53 @@ narrow_string canonical_name(const WCHAR* name) {
   return utf16_to_utf8(name);
 }
 
+std::size_t utf16_length(const narrow_string& name) {
+  return utf8_to_utf16(name.c_str()).size();
+}
+
 DWORD split_sub_key(const char* sub_key, module_vector<narrow_string>& names) {
   if (sub_key == nullptr || sub_key[0] == '\0') return ERROR_SUCCESS;
+  if (utf16_length(sub_key) > max_narrow_sub_key) return ERROR_MORE_DATA;
   if (sub_key[0] == '\\') return ERROR_BAD_PATHNAME;
   const char* start = sub_key;
   for (;;) {
     const char* end = std::strchr(start, '\\');
     const std::size_t length =
         end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
-    if (length != 0) names.push_back(canonical_name(narrow_string(start, length).c_str()));
+    if (length != 0) {
+      names.push_back(canonical_name(narrow_string(start, length).c_str()));
+      if (utf16_length(names.back()) > max_key_name) return ERROR_INVALID_PARAMETER;
+    }
     if (end == nullptr) return ERROR_SUCCESS;
     start = end + 1;
+  }
+}
+
+// Windows NT counts the terminator into text data whose last byte (narrow)
+// or unit (wide) is not zero when a zero follows it in memory, as one does
+// after any string; it reads that one byte or unit past the size given.
+DWORD size_with_terminator(DWORD type, const BYTE* data, DWORD size, bool narrow) {
+  if (data == nullptr || size == 0 || !is_text_type(type)) return size;
+  if (narrow) return data[size - 1] != 0 && data[size] == 0 ? size + 1 : size;
+  const DWORD units = size / sizeof(WCHAR);
+  if (units == 0) return size;
+  auto is_zero = [data](DWORD unit) { return data[2 * unit] == 0 && data[2 * unit + 1] == 0; };
+  return !is_zero(units - 1) && is_zero(units) ? size + sizeof(WCHAR) : size;
+}
+
+// And it ends text it returns with a zero when the data lack one and the
+// buffer has room for it, without counting it in the size.
+void terminate_returned_text(DWORD type, BYTE* data, DWORD size, DWORD room, bool narrow) {
+  if (data == nullptr || size == 0 || !is_text_type(type)) return;
+  if (narrow) {
+    if (size < room && data[size - 1] != 0) data[size] = 0;
+    return;
+  }
+  const DWORD end = size - size % sizeof(WCHAR);
+  if (end == 0 || end + sizeof(WCHAR) > room) return;
+  if (data[end - 2] != 0 || data[end - 1] != 0) {
+    data[end] = 0;
+    data[end + 1] = 0;
   }
 }
 
@@ -135,7 +183,12 @@ DWORD open_key(HKEY key, const char* sub_key, REGSAM access, bool create, HKEY* 
       } else {
         opened->kind = key->kind;
         opened->path = key->path;
+        opened->depth = key->depth;
         parent = key->id;
+      }
+      opened->depth += names.size();
+      if (status == ERROR_SUCCESS && create && opened->depth > max_depth) {
+        status = ERROR_INVALID_PARAMETER;
       }
     }
     opened->access = access;
@@ -185,7 +238,9 @@ LSTATUS query_value(HKEY key, Name name, LPDWORD reserved, LPDWORD type, LPBYTE 
   if (reserved != nullptr || (data != nullptr && size == nullptr)) return ERROR_INVALID_PARAMETER;
   try {
     const narrow_string value_name = canonical_name(name);
+    const bool too_long = utf16_length(value_name) > max_value_name;
     return static_cast<LSTATUS>(with_key(key, KEY_QUERY_VALUE, [&](HKEY__& opened) -> DWORD {
+      if (too_long) return ERROR_FILE_NOT_FOUND;
       DWORD stored_type = REG_NONE;
       narrow_string bytes;
       const DWORD status = opened.store.get_value(opened.id, value_name, stored_type, bytes);
@@ -200,6 +255,7 @@ LSTATUS query_value(HKEY key, Name name, LPDWORD reserved, LPDWORD type, LPBYTE 
         return ERROR_MORE_DATA;
       }
       if (data != nullptr && needed != 0) std::memcpy(data, bytes.data(), needed);
+      if (data != nullptr) terminate_returned_text(stored_type, data, needed, *size, narrow);
       *size = needed;
       return ERROR_SUCCESS;
     }));
@@ -213,6 +269,8 @@ LSTATUS set_value(HKEY key, Name name, DWORD type, const BYTE* data, DWORD size,
   if (data == nullptr && size != 0) return ERROR_NOACCESS;
   try {
     const narrow_string value_name = canonical_name(name);
+    if (utf16_length(value_name) > max_value_name) return ERROR_INVALID_PARAMETER;
+    size = size_with_terminator(type, data, size, narrow);
     narrow_string bytes;
     if (narrow && is_text_type(type)) {
       bytes = utf16_bytes_from_narrow(data, size);

@@ -10,6 +10,7 @@
 // Every SQL text is fixed; names and data are bound as parameters.
 #include "system/registry/registry_store_posix.h"
 
+#include "system/registry/registry_name_case.h"
 #include "text/utf/utf_conversion.h"
 
 #include <fcntl.h>
@@ -17,7 +18,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unicode/uchar.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -259,14 +259,7 @@ DWORD registry_store_path(registry_store_kind kind, narrow_string& path) {
 
 narrow_string registry_folded_name(const narrow_string& name) {
   wide_string units = utf8_to_utf16(name.c_str());
-  for (wide_char& unit : units) {
-    if (unit >= 'a' && unit <= 'z') {
-      unit = static_cast<wide_char>(unit - 'a' + 'A');
-    } else if (unit >= 0x80 && (unit < 0xD800 || unit > 0xDFFF)) {
-      const UChar32 upper = u_toupper(static_cast<UChar32>(unit));
-      if (upper <= 0xFFFF) unit = static_cast<wide_char>(upper);
-    }
-  }
+  for (wide_char& unit : units) unit = registry_upper_case(unit);
   return utf16_to_utf8(units.c_str());
 }
 

@@ -14,8 +14,8 @@
 // the caller may not write gives ERROR_ACCESS_DENIED.
 //
 // Keys and value names compare without regard to case (each UTF-16 unit
-// upper-cased, as the Windows registry compares) and keep the case they were
-// created with. Data are kept byte for byte with their type; text types
+// upper-cased by the registry's own table, registry_name_case.h) and keep the
+// case they were created with. Data are kept byte for byte with their type; text types
 // (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) are kept in UTF-16, as Windows keeps
 // them, and the narrow calls convert from and to UTF-8.
 //

@@ -73,6 +73,9 @@ TEST_F(DirectoryTree, CreateDirectoryPathMakesEveryFolder) {
       {"grant on an existing folder", "a5\\b", {"a5\\b\\"}, true, true, {"a5\\b\\"}},
       {"a file of that name", "a6\\f", {"a6\\f"}, false, false, {"a6\\"}},
       {"below a file", "a7\\f\\g", {"a7\\f"}, false, false, {"a7\\"}},
+      // "." and ".." are resolved on the text, never on what is on disk.
+      {"dot-dot past a file", "a8\\f\\x\\..\\..\\ok", {"a8\\f"}, false, true, {"a8\\ok\\"}},
+      {"dot segments", "a9\\.\\b\\.\\c", {}, false, true, {"a9\\b\\c\\"}},
   };
   for (const bool wide : {false, true}) {
     for (const create_case& row : cases) {
@@ -150,6 +153,7 @@ TEST_F(DirectoryTree, EdgeCases) {
       {"empty folder", {"e2\\"}, "e2", true, true, true, false},
       {"trailing separator", {"e3\\f", "e3\\d\\g"}, "e3\\", true, false, true, false},
       {"a file, not a folder", {"e4"}, "e4", true, true, false, true},
+      {"dot-dot past a file", {"e5\\f", "e5\\d\\g"}, "e5\\f\\..", true, false, true, false},
   };
   for (const bool wide : {false, true}) {
     for (const edge_case& row : cases) {
@@ -163,6 +167,41 @@ TEST_F(DirectoryTree, EdgeCases) {
       EXPECT_EQ(remove_directory_tree(path, wide), row.removed) << where;
       EXPECT_EQ(fs::exists(on_disk(at(prefix + row.path))), row.path_left) << where;
     }
+  }
+}
+
+// However many ".." a path has, it stays at its root.
+TEST_F(DirectoryTree, DotDotNeverClimbsAboveTheRoot) {
+  const std::size_t first = base_.find(separator);
+  ASSERT_NE(first, std::string::npos);
+  std::string climbs;
+  for (int i = 0; i < 40; ++i) climbs += std::string(1, separator) + "..";
+  const std::string path =
+      base_.substr(0, first) + climbs + base_.substr(first) + separator + "top";
+  EXPECT_TRUE(create_directory_path(narrow_string(path.c_str()), false, false));
+  EXPECT_TRUE(fs::is_directory(on_disk(at("top"))));
+  EXPECT_TRUE(remove_directory_tree(narrow_string(path.c_str()), false));
+  EXPECT_FALSE(exists("top"));
+}
+
+// A file its owner may not write is read-only: it stops the emptying there,
+// and the folder stays.
+TEST_F(DirectoryTree, AReadOnlyFileStopsTheDeletion) {
+  constexpr fs::perms write =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "narrow");
+    const std::string tree = wide ? "ro-wide" : "ro-narrow";
+    make({tree + "\\sub\\locked", tree + "\\other"});
+    const fs::path locked = on_disk(at(tree + "\\sub\\locked"));
+    fs::permissions(locked, write, fs::perm_options::remove);
+    EXPECT_FALSE(delete_directory_contents(narrow_string(at(tree).c_str()), wide));
+    EXPECT_TRUE(fs::exists(locked));
+    EXPECT_FALSE(remove_directory_tree(narrow_string(at(tree).c_str()), wide));
+    EXPECT_TRUE(fs::is_directory(on_disk(at(tree))));
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(remove_directory_tree(narrow_string(at(tree).c_str()), wide));
+    EXPECT_FALSE(exists(tree));
   }
 }
 

@@ -1,5 +1,5 @@
-// Folder trees on Windows: a read-only file stops a deletion, and a link to
-// a folder inside a tree is removed as a link.
+// Folder trees on Windows: a link to a folder inside a tree is removed as a
+// link.
 #include "support/temp_folder.h"
 #include "system/folders/directory_tree.h"
 
@@ -26,22 +26,6 @@ class DirectoryTreeWin32 : public testing::Test {
   test::temp_folder temp_{"idmint-tree-win32"};
   fs::path tree_ = temp_.path() / "tree";
 };
-
-TEST_F(DirectoryTreeWin32, ReadOnlyFileStopsTheDeletion) {
-  fs::create_directories(tree_ / "sub");
-  const fs::path kept = tree_ / "sub" / "kept";
-  std::ofstream(kept) << "data";
-  ASSERT_TRUE(SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY));
-  for (const bool wide : {false, true}) {
-    SCOPED_TRACE(wide ? "wide" : "narrow");
-    EXPECT_FALSE(delete_directory_contents(module_text(tree_), wide));
-    EXPECT_FALSE(remove_directory_tree(module_text(tree_), wide));
-    EXPECT_TRUE(fs::exists(kept));
-  }
-  ASSERT_TRUE(SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL));
-  EXPECT_TRUE(remove_directory_tree(module_text(tree_), false));
-  EXPECT_FALSE(fs::exists(tree_));
-}
 
 TEST_F(DirectoryTreeWin32, FolderLinkIsRemovedAsALink) {
   const fs::path outside = temp_.path() / "outside";

@@ -236,7 +236,7 @@ TEST_F(RegistryStore, KeepsTypesBytesAndTheCaseOfNames) {
   EXPECT_EQ(sqlite3_column_int(row, 2), 1);
   EXPECT_EQ(std::string(static_cast<const char*>(sqlite3_column_blob(row, 3)),
                         sqlite3_column_bytes(row, 3)),
-            std::string("A\0B\0C\0", 6));
+            std::string("A\0B\0C\0\0\0", 8));
   EXPECT_EQ(sqlite3_step(row), SQLITE_DONE);
   sqlite3_finalize(row);
   sqlite3_close(db);

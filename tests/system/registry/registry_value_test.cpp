@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -39,25 +40,15 @@ raw_value query(const narrow_string& path, bool wide = false) {
   return value;
 }
 
-// Sets exactly these bytes. A non-zero byte follows them in memory: Windows
-// counts a terminator into text data when a zero follows the counted bytes.
+// Sets these bytes. Windows NT counts a terminator into text data when a
+// zero follows the counted bytes in memory: by default a non-zero byte does.
 std::int32_t set(const narrow_string& path, const std::string& bytes, std::uint32_t type,
-                 bool wide = false) {
+                 bool wide = false, BYTE follower = 0xAA) {
   std::vector<BYTE> buffer(bytes.begin(), bytes.end());
-  buffer.insert(buffer.end(), 2, 0xAA);
+  buffer.insert(buffer.end(), 2, follower);
   const auto size = static_cast<std::uint32_t>(bytes.size());
   return wide ? registry_set_value_w(path, buffer.data(), size, type)
               : registry_set_value(path, buffer.data(), size, type);
-}
-
-// Text as the writers stored it: a string's own terminator, which follows
-// its characters in memory, may have been counted in by Windows.
-std::string without_counted_terminator(std::string bytes, std::size_t unit) {
-  if (bytes.size() >= unit &&
-      bytes.compare(bytes.size() - unit, unit, std::string(unit, '\0')) == 0) {
-    bytes.resize(bytes.size() - unit);
-  }
-  return bytes;
 }
 
 std::string utf16le(std::u16string_view units) {
@@ -91,21 +82,111 @@ TEST_F(RegistryValues, WritersStoreTheirBytesAndTypes) {
     std::uint32_t type;
     std::string bytes;
   } rows[] = {
-      {"Text", false, REG_SZ, "abc"},
-      {"Text", true, REG_SZ, utf16le(u"abc")},
-      {"Wide", true, REG_SZ, utf16le(u"d\u00e9f")},
+      // The string's own terminator follows its characters: it is stored.
+      {"Text", false, REG_SZ, std::string("abc\0", 4)},
+      {"Text", true, REG_SZ, utf16le(std::u16string_view(u"abc\0", 4))},
+      {"Wide", true, REG_SZ, utf16le(std::u16string_view(u"d\u00e9f\0", 4))},
       {"Number", false, REG_DWORD, std::string("\x78\x56\x34\x12", 4)},
       {"Number", true, REG_DWORD, std::string("\x78\x56\x34\x12", 4)},
   };
   for (const auto& row : rows) {
     const raw_value got = query(key_.user(row.name), row.wide_query);
-    const std::string bytes = row.type == REG_SZ
-                                  ? without_counted_terminator(got.bytes, row.wide_query ? 2 : 1)
-                                  : got.bytes;
     EXPECT_EQ(got.status, 0) << row.name << (row.wide_query ? " (wide)" : "");
     EXPECT_EQ(got.type, row.type) << row.name << (row.wide_query ? " (wide)" : "");
-    EXPECT_EQ(hex_bytes(bytes), hex_bytes(row.bytes))
+    EXPECT_EQ(hex_bytes(got.bytes), hex_bytes(row.bytes))
         << row.name << (row.wide_query ? " (wide)" : "");
+  }
+}
+
+// The size stored, read back narrow and wide, of data set with a zero or a
+// non-zero byte after them in memory.
+TEST_F(RegistryValues, TextCountsAFollowingZeroAsItsTerminator) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::uint32_t type;
+    bool wide_set;
+    BYTE follower;
+    std::uint32_t narrow_size, wide_size;
+  } rows[] = {
+      {"narrow, zero after", "abc", REG_SZ, false, 0, 4, 8},
+      {"narrow, other byte after", "abc", REG_SZ, false, 0xAA, 3, 6},
+      {"narrow, terminated", std::string("abc\0", 4), REG_SZ, false, 0, 4, 8},
+      {"expandable", "abc", REG_EXPAND_SZ, false, 0, 4, 8},
+      {"multi-string", "abc", REG_MULTI_SZ, false, 0, 4, 8},
+      {"binary", "abc", REG_BINARY, false, 0, 3, 3},
+      {"empty", "", REG_SZ, false, 0, 0, 0},
+      {"wide, zero after", utf16le(u"abc"), REG_SZ, true, 0, 4, 8},
+      {"wide, other unit after", utf16le(u"abc"), REG_SZ, true, 0xAA, 3, 6},
+      {"wide, odd size", std::string("a\0b\0c", 5), REG_SZ, true, 0, 2, 5},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    ASSERT_EQ(set(key_.user("Counted"), row.bytes, row.type, row.wide_set, row.follower), 0);
+    const raw_value narrow = query(key_.user("Counted"));
+    const raw_value wide = query(key_.user("Counted"), true);
+    EXPECT_EQ(narrow.status, 0);
+    EXPECT_EQ(narrow.bytes.size(), row.narrow_size);
+    EXPECT_EQ(wide.bytes.size(), row.wide_size);
+  }
+}
+
+// Text returned without a terminator gets one after it when the buffer has
+// room, not counted in the size; a buffer just large enough is left as is.
+TEST_F(RegistryValues, ReturnedTextIsEndedWhereThereIsRoom) {
+  ASSERT_EQ(set(key_.user("Open"), "abc", REG_SZ), 0);
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "narrow");
+    const std::uint32_t length = wide ? 6 : 3;
+    const std::uint32_t zero_bytes = wide ? 2 : 1;
+    for (const std::uint32_t room : {length + zero_bytes, length}) {
+      BYTE buffer[16];
+      std::fill(std::begin(buffer), std::end(buffer), BYTE{0x55});
+      std::uint32_t size = room;
+      std::uint32_t type = REG_NONE;
+      const narrow_string path = key_.user("Open");
+      ASSERT_EQ(wide ? registry_query_value_w(path, buffer, size, type)
+                     : registry_query_value(path, buffer, size, type),
+                0);
+      EXPECT_EQ(size, length);
+      const BYTE expected = room > length ? 0 : 0x55;
+      for (std::uint32_t i = 0; i < zero_bytes; ++i) {
+        EXPECT_EQ(buffer[length + i], expected) << "room " << room;
+      }
+    }
+  }
+}
+
+// Written by the writers, whose strings end in a zero in memory, a text of
+// 1024 characters is 1025 bytes with its terminator, one of 512 units 1026:
+// too large for the readers.
+TEST_F(RegistryValues, WrittenTextKeepsItsTerminatorAtTheReadersLimit) {
+  const struct {
+    std::size_t length;
+    bool wide;
+    std::uint32_t stored;
+    bool readable;
+  } rows[] = {
+      {1023, false, 1024, true},
+      {1024, false, 1025, false},
+      {511, true, 1024, true},
+      {512, true, 1026, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.length << (row.wide ? " units" : " characters"));
+    const narrow_string path = key_.user("Limit");
+    if (row.wide) {
+      ASSERT_TRUE(registry_write_wstring(path, wide_string(row.length, u'y')));
+      wide_string text = wide_of(u"kept");
+      EXPECT_EQ(registry_read_wstring(path, text), row.readable);
+      EXPECT_EQ(text.size(), row.readable ? row.length : 4u);
+    } else {
+      ASSERT_TRUE(registry_write_string(path, narrow_string(row.length, 'x')));
+      narrow_string text = "kept";
+      EXPECT_EQ(registry_read_string(path, text), row.readable);
+      EXPECT_EQ(text.size(), row.readable ? row.length : 4u);
+    }
+    EXPECT_EQ(query(path, row.wide).bytes.size(), row.stored);
   }
 }
 
@@ -167,6 +248,44 @@ TEST_F(RegistryValues, NamesCompareWithoutRegardToCase) {
   wide_string wide;
   EXPECT_TRUE(registry_read_wstring(upper, wide));
   EXPECT_EQ(hex_units(wide), hex_units(std::u16string_view(u"fruit")));
+}
+
+// The registry's own upper-case table: only mappings that go both ways, so
+// final sigma, dotless i, the micro sign, the long s and the title-case
+// digraphs name values of their own, and units outside the 16-bit range do
+// not fold.
+TEST_F(RegistryValues, NamesFoldByTheRegistrysOwnTable) {
+  const struct {
+    const char* written;
+    const char* read;
+    bool same;
+  } rows[] = {
+      {"\xCF\x83", "\xCE\xA3", true},                   // σ Σ
+      {"\xCF\x82", "\xCE\xA3", false},                  // ς Σ
+      {"\xCF\x82", "\xCF\x83", false},                  // ς σ
+      {"i", "I", true},                                 // i I
+      {"\xC4\xB1", "I", false},                         // ı I
+      {"\xC4\xB1", "i", false},                         // ı i
+      {"\xC2\xB5", "\xCE\x9C", false},                  // µ Μ
+      {"\xCE\xBC", "\xCE\x9C", true},                   // μ Μ
+      {"\xC5\xBF", "S", false},                         // ſ S
+      {"\xC7\x85", "\xC7\x84", false},                  // ǅ Ǆ
+      {"\xC7\x86", "\xC7\x84", true},                   // ǆ Ǆ
+      {"\xC3\xBF", "\xC5\xB8", true},                   // ÿ Ÿ
+      {"\xD1\x8F", "\xD0\xAF", true},                   // я Я
+      {"\xC3\x9F", "\xE1\xBA\x9E", false},              // ß ẞ
+      {"\xEF\xBD\x81", "\xEF\xBC\xA1", true},           // ａ Ａ
+      {"\xE2\x93\x90", "\xE2\x92\xB6", true},           // ⓐ Ⓐ
+      {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", false},  // 𐐨 𐐀
+  };
+  int key = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.written << " / " << row.read);
+    const std::string folder = "Fold" + std::to_string(key++) + "\\";
+    ASSERT_TRUE(registry_write_wstring(key_.user((folder + row.written).c_str()), wide_of(u"v")));
+    wide_string text;
+    EXPECT_EQ(registry_read_wstring(key_.user((folder + row.read).c_str()), text), row.same);
+  }
 }
 
 TEST_F(RegistryValues, DoubledBackslashesInTheSubKeyCountOnce) {
