@@ -27,12 +27,25 @@ narrow_string product_code_file(bool create);
 // or key is missing, empty for an empty value.
 narrow_string stored_product_code(const narrow_string& file);
 
+// Removes the stored code from `file`: the whole productid entry, every one
+// that a read would find in turn, and nothing else; afterwards a read finds
+// the key missing and the next composition draws a new code. `removed`
+// receives the value that a read gave before. The count of entries removed
+// (0 when none was stored), or -1 when the file could not be rewritten.
+int remove_product_code(const narrow_string& file, narrow_string& removed);
+
 // Three base-36 digits (0-9, A-Z) of number modulo 46655, least significant
 // first: 1 gives "100", 36 "010", 1296 "001", 46654 "YZZ".
 narrow_string encode_product_code(std::uint32_t number);
 
-// The runtime generator seeded with the clock's seconds (low 32 bits), then
-// the sum of two draws: 0 to 65534.
+// The seed of a new code: the clock's seconds (low 32 bits) mixed with 32
+// bits of the system's entropy, so machines cloned from one image whose first
+// run falls in the same second still draw apart. The clock alone when the
+// entropy source fails.
+std::uint32_t code_seed();
+
+// The runtime generator seeded with code_seed(), then the sum of two draws:
+// 0 to 65534.
 std::int32_t draw_code_number();
 
 }  // namespace idmint

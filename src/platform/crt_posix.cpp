@@ -1,4 +1,5 @@
-// The runtime library's clock and pseudo-random generator.
+// The runtime library's clock and pseudo-random generator, and the kernel's
+// random bytes.
 //
 // rand() here is the generator of the Windows runtime library (a linear
 // congruential generator whose draws are bits 16 to 30 of the state), so a
@@ -6,7 +7,11 @@
 // state belongs to the calling thread.
 #include "platform/syscalls.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <ctime>
+#include <initializer_list>
 
 namespace idmint::posix {
 namespace {
@@ -28,6 +33,21 @@ void srand(unsigned int seed) {
 int rand() {
   t_rand_state = t_rand_state * 214013u + 2531011u;
   return static_cast<int>((t_rand_state >> 16) & 0x7FFFu);
+}
+
+// GRND_NONBLOCK first; a pool not yet ready (EAGAIN, early in a first boot,
+// when clones of one image run together) gives its bytes without the wait
+// through GRND_INSECURE: they serve to tell machines apart, not as keys.
+bool read_entropy(void* buffer, std::size_t size) {
+  for (const unsigned int flags : {GRND_NONBLOCK, GRND_INSECURE}) {
+    ssize_t got;
+    do {
+      got = ::getrandom(buffer, size, flags);
+    } while (got < 0 && errno == EINTR);
+    if (got >= 0) return static_cast<std::size_t>(got) == size;
+    if (errno != EAGAIN) return false;
+  }
+  return false;
 }
 
 }  // namespace idmint::posix

@@ -1,10 +1,10 @@
 # The platform layer: the seam, critical sections, the runtime library's clock
-# and generator.
+# and generator, the system's entropy.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
 set(sources ${dir}/processor_features.cpp)
 idmint_platform_sources(sources ${dir} syscalls)
 if(WIN32)
-  set(libs iphlpapi shell32 advapi32 ole32 uuid oleaut32 ws2_32 version user32)
+  set(libs iphlpapi shell32 advapi32 bcrypt ole32 uuid oleaut32 ws2_32 version user32)
 else()
   idmint_platform_sources(sources ${dir} critical_section crt attribute_file)
   set(libs pthread dl)

@@ -17,6 +17,7 @@ syscall_table make_defaults() {
       posix::time64,
       posix::srand,
       posix::rand,
+      posix::read_entropy,
       posix::lookup_group,
       posix::read_access_lists,
       posix::write_access_lists,

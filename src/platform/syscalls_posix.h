@@ -48,6 +48,9 @@ struct syscall_table {
   std::int64_t (*time64)(std::int64_t* now);
   void (*srand)(unsigned int seed);
   int (*rand)();
+  // The kernel's random bytes (getrandom): true when all `size` were given.
+  // Never blocks: before the kernel's pool is ready it gives what it has.
+  bool (*read_entropy)(void* buffer, std::size_t size);
 
   // Shared data folders: the local group and the path's POSIX access lists
   // (acl_t). read gives the access list and, for a folder, its default list
@@ -170,6 +173,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
 std::int64_t time64(std::int64_t* now);
 void srand(unsigned int seed);
 int rand();
+bool read_entropy(void* buffer, std::size_t size);
 int lookup_group(const char* name, gid_t* gid);
 int read_access_lists(const char* path, void** access, void** inherited);
 int write_access_lists(const char* path, void* access, void* inherited);

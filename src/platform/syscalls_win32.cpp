@@ -2,6 +2,8 @@
 
 #include "platform/processor_features.h"
 
+#include <bcrypt.h>
+
 #include <ctime>
 #include <cstdlib>
 
@@ -17,6 +19,14 @@ void srand_call(unsigned int seed) {
 int rand_call() {
   return ::rand();
 }
+// The documented source for random bytes; RtlGenRandom's own page says it
+// may go away and points here.
+bool read_entropy_call(void* buffer, std::size_t size) {
+  if (size > 0xFFFFFFFFu) return false;
+  return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer),
+                                          static_cast<ULONG>(size),
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
 
 syscall_table make_defaults() {
   return {
@@ -30,6 +40,7 @@ syscall_table make_defaults() {
       time64_call,
       srand_call,
       rand_call,
+      read_entropy_call,
       ::LookupAccountNameA,
       ::GetFileSecurityA,
       ::GetFileSecurityW,

@@ -9,6 +9,7 @@
 
 #include "platform/system_types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace idmint::platform {
@@ -34,6 +35,9 @@ struct syscall_table {
   std::int64_t (*time64)(std::int64_t* now);
   void (*srand)(unsigned int seed);
   int (*rand)();
+  // The system's preferred random-number generator (BCryptGenRandom): true
+  // when all `size` bytes were given.
+  bool (*read_entropy)(void* buffer, std::size_t size);
 
   // Account lookup and file security.
   BOOL(WINAPI* LookupAccountNameA)

@@ -58,7 +58,7 @@ TEST_F(module_image_test, imports_only_the_allocator_library_and_system_dlls) {
   const std::set<std::string> system = {
       "kernel32.dll", "advapi32.dll", "ole32.dll",  "oleaut32.dll", "shell32.dll",
       "iphlpapi.dll", "ws2_32.dll",   "user32.dll", "msvcrt.dll",   "shlwapi.dll",
-      "version.dll",  "ntdll.dll",    "gdi32.dll",  "rpcrt4.dll"};
+      "version.dll",  "ntdll.dll",    "gdi32.dll",  "rpcrt4.dll",   "bcrypt.dll"};
   ASSERT_EQ(image.imports().count("hollin_ui.dll"), 1u);
   std::vector<std::string> allocator = image.imports().at("hollin_ui.dll");
   std::sort(allocator.begin(), allocator.end());
@@ -69,6 +69,9 @@ TEST_F(module_image_test, imports_only_the_allocator_library_and_system_dlls) {
     const bool known = system.count(dll) != 0 || dll.rfind("api-ms-win-", 0) == 0;
     EXPECT_TRUE(known) << "imports " << dll;
   }
+  // A new product code's seed takes the system's random bytes.
+  ASSERT_EQ(image.imports().count("bcrypt.dll"), 1u);
+  EXPECT_EQ(image.imports().at("bcrypt.dll"), std::vector<std::string>{"BCryptGenRandom"});
 }
 
 TEST_F(module_image_test, string_table_names_the_module) {

@@ -190,8 +190,13 @@ TEST(EncodeProductCode, BaseThirtySixLeastSignificantDigitFirst) {
   }
 }
 
+// The clock, the entropy source and the generator, pinned. An empty
+// entropy list makes the source fail.
 struct fake_runtime {
   static inline std::int64_t now = 0;
+  static inline std::vector<std::uint32_t> entropy;
+  static inline std::size_t entropy_next = 0;
+  static inline int entropy_reads = 0;
   static inline std::vector<unsigned> seeds;
   static inline std::vector<int> draws;
   static inline std::size_t next = 0;
@@ -200,24 +205,51 @@ struct fake_runtime {
     if (out != nullptr) *out = now;
     return now;
   }
+  static bool random(void* buffer, std::size_t size) {
+    ++entropy_reads;
+    if (entropy.empty() || size != sizeof(std::uint32_t)) return false;
+    const std::uint32_t value = entropy[entropy_next++ % entropy.size()];
+    std::memcpy(buffer, &value, sizeof value);
+    return true;
+  }
   static void seed(unsigned value) { seeds.push_back(value); }
   static int draw() { return draws.at(next++); }
-  static void use(std::int64_t clock_now, std::vector<int> sequence) {
+  static void use(std::int64_t clock_now, std::vector<int> sequence,
+                  std::vector<std::uint32_t> random_words = {}) {
     now = clock_now;
+    entropy = std::move(random_words);
+    entropy_next = 0;
+    entropy_reads = 0;
     seeds.clear();
     draws = std::move(sequence);
     next = 0;
     auto& sys = platform::syscalls();
     sys.time64 = clock;
+    sys.read_entropy = random;
     sys.srand = seed;
     sys.rand = draw;
   }
 };
 
-TEST(DrawCodeNumber, SeedsWithTheClocksLowThirtyTwoBitsAndAddsTwoDraws) {
-  fake_runtime::use(0x123456789LL, {32767, 32767});
-  EXPECT_EQ(draw_code_number(), 65534);
-  EXPECT_EQ(fake_runtime::seeds, std::vector<unsigned>{0x23456789u});
+TEST(DrawCodeNumber, SeedsWithTheClockMixedWithEntropyAndAddsTwoDraws) {
+  struct row {
+    const char* name;
+    std::int64_t clock;
+    std::vector<std::uint32_t> entropy;
+    unsigned seed;
+  };
+  const row rows[] = {
+      {"entropy fails: the clock's low 32 bits alone", 0x123456789LL, {}, 0x23456789u},
+      {"entropy mixed in", 0x123456789LL, {0xFFFF0000u}, 0xDCBA6789u},
+      {"zero entropy leaves the clock", 7, {0}, 7},
+      {"same second, other entropy, other seed", 7, {0x10000u}, 0x10007u},
+  };
+  for (const auto& r : rows) {
+    fake_runtime::use(r.clock, {32767, 32767}, r.entropy);
+    EXPECT_EQ(draw_code_number(), 65534) << r.name;
+    EXPECT_EQ(fake_runtime::seeds, std::vector<unsigned>{r.seed}) << r.name;
+    EXPECT_EQ(fake_runtime::entropy_reads, 1) << r.name;
+  }
   platform::restore_syscalls();
 }
 
@@ -231,8 +263,66 @@ TEST(DrawCodeNumber, RealGeneratorWithAFixedClock) {
   platform::restore_syscalls();
 }
 
+// The system's own source: four bytes, and not the same four every time
+// (two equal words in a row come once in 2^32 runs).
+TEST(DrawCodeNumber, SystemEntropySourceGivesItsBytes) {
+  std::uint32_t first = 0, second = 0;
+  ASSERT_TRUE(platform::syscalls().read_entropy(&first, sizeof first));
+  ASSERT_TRUE(platform::syscalls().read_entropy(&second, sizeof second));
+  EXPECT_NE(first, second);
+}
+
+// Clones of one image whose first run falls in the same second: the real
+// generator, one clock, each machine's own entropy.
+TEST_F(ProductCode, SameSecondFirstRunsDrawApart) {
+  auto& sys = platform::syscalls();
+  std::vector<std::string> codes;
+  for (const std::uint32_t word : {0x00000000u, 0x9E3779B9u}) {
+    fake_runtime::use(1767225600, {}, {word});
+    sys.srand = platform::default_syscalls().srand;
+    sys.rand = platform::default_syscalls().rand;
+    std::filesystem::remove(ini());
+    codes.push_back(plain(read_product_code()));
+    EXPECT_EQ(stored_code(), codes.back());
+  }
+  EXPECT_NE(codes[0], codes[1]);
+  // The same entropy on both gives the same code: the clock alone decides
+  // nothing more than before.
+  fake_runtime::use(1767225600, {}, {0x00000000u});
+  sys.srand = platform::default_syscalls().srand;
+  sys.rand = platform::default_syscalls().rand;
+  std::filesystem::remove(ini());
+  EXPECT_EQ(plain(read_product_code()), codes[0]);
+}
+
+TEST_F(ProductCode, AStoredCodeIsNeverDrawnAgain) {
+  struct row {
+    const char* name;
+    const char* content;
+  };
+  const row rows[] = {
+      {"a code", "[setupparams]\nproductid=HZS\n"},
+      {"an empty value", "[setupparams]\nproductid=\n"},
+      {"a value of another length", "[setupparams]\nproductid=AB12\n"},
+  };
+  for (const auto& r : rows) {
+    store(r.content);
+    fake_runtime::use(5, {1, 2}, {0x1234u});
+    read_product_code();
+    EXPECT_EQ(fake_runtime::entropy_reads, 0) << r.name;
+    EXPECT_TRUE(fake_runtime::seeds.empty()) << r.name;
+    EXPECT_EQ(seam_state::writes, 0) << r.name;
+  }
+}
+
 TEST_F(ProductCode, APlaceholderDrawIsDrawnAgain) {
-  // 14644 + 14644 = 29288, "KLM"; then 1 + 0, "100".
+  // 14644 + 14644 = 29288, "KLM"; then 1 + 0, "100". Each pass takes fresh
+  // entropy; without it the clock alone seeds both.
+  fake_runtime::use(7, {14644, 14644, 1, 0}, {0x100u, 0x200u});
+  EXPECT_EQ(plain(read_product_code()), "100");
+  EXPECT_EQ(fake_runtime::seeds, (std::vector<unsigned>{0x107, 0x207}));
+  std::filesystem::remove(ini());
+  seam_state::written.clear();
   fake_runtime::use(7, {14644, 14644, 1, 0});
   EXPECT_EQ(plain(read_product_code()), "100");
   EXPECT_EQ(fake_runtime::seeds, (std::vector<unsigned>{7, 7}));
