@@ -18,9 +18,11 @@
 // old one to replace takes the name directly. Temporaries of our naming left
 // by a killed writer ("<name>.XXXXXX", no longer locked by their writer) are
 // removed by the next write. Writing a value that is already stored changes
-// nothing. Not supported here, and failed (FALSE, or 0 with an empty buffer):
-// the lists of sections or keys (a null section or key) and deletions (a null
-// key or value); names or values that would break the file (see
+// nothing. A null value deletes the key's entry, as on Windows; deleting what
+// is not there, a missing file included, changes nothing and succeeds. Not
+// supported here, and failed (FALSE, or 0 with an empty buffer): the lists of
+// sections or keys (a null section or key), the deletion of a whole section
+// (a null key); names or values that would break the file (see
 // profile_storable).
 #include "identity/profile_text.h"
 #include "system/access/safe_paths_posix.h"
@@ -216,8 +218,9 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, 
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file) {
-  if (section == nullptr || key == nullptr || text == nullptr || file == nullptr) return FALSE;
-  if (!profile_storable(section, key, text)) return FALSE;
+  if (section == nullptr || key == nullptr || file == nullptr) return FALSE;
+  const bool removal = text == nullptr;
+  if (!profile_storable(section, key, removal ? "" : text)) return FALSE;
   try {
     std::string_view leaf;
     const unique_fd folder = open_parent(file, leaf);
@@ -229,7 +232,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
     const int error = open_regular(folder.get(), leaf, opened, file_size);
     if (error != 0 && error != ENOENT) return FALSE;
     if (error == 0 && read_whole(opened.get(), file_size, largest_file, old) != 0) return FALSE;
-    const narrow_string updated = profile_update(old.text(), section, key, text);
+    if (removal && error == ENOENT) return TRUE;
+    const narrow_string updated = removal ? profile_remove(old.text(), section, key)
+                                          : profile_update(old.text(), section, key, text);
     if (error == 0 && std::string_view(updated) == old.text()) return TRUE;
     return replace_content(folder.get(), leaf, updated) ? TRUE : FALSE;
   } catch (const std::bad_alloc&) {

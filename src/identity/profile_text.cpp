@@ -244,4 +244,14 @@ narrow_string profile_update(std::string_view text, std::string_view section, st
   return result;
 }
 
+narrow_string profile_remove(std::string_view text, std::string_view section,
+                             std::string_view key) {
+  narrow_string result(text.data(), text.size());
+  line found;
+  if (find_entry(text, trim_spaces(section), trim_blanks(key), found)) {
+    result.erase(found.begin, found.next - found.begin);
+  }
+  return result;
+}
+
 }  // namespace idmint

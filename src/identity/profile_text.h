@@ -44,4 +44,9 @@ bool profile_storable(std::string_view section, std::string_view key, std::strin
 narrow_string profile_update(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view value);
 
+// `text` without the entry that profile_lookup finds for `key` in `section`:
+// its whole line, with the line end, goes; every other byte stays. The text
+// unchanged when there is no such entry.
+narrow_string profile_remove(std::string_view text, std::string_view section, std::string_view key);
+
 }  // namespace idmint

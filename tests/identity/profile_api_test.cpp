@@ -124,6 +124,25 @@ TEST(ProfileFunctions, WriteCreatesTheFileAndSectionAndKeepsTheRest) {
   EXPECT_EQ(bytes.find("A1B"), std::string::npos) << bytes;
 }
 
+TEST(ProfileFunctions, NullValueDeletesTheEntryAndKeepsTheRest) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  auto& sys = platform::syscalls();
+  test::write_bytes(file, "[other]\nproductid=O1\n[setupparams]\nproductid=A1B\nkept=1\n");
+
+  ASSERT_TRUE(sys.WritePrivateProfileStringA("setupparams", "productid", nullptr, file.c_str()));
+  EXPECT_EQ(read_value(file, "setupparams", "productid"), "(none)");
+  EXPECT_EQ(read_value(file, "setupparams", "kept"), "1");
+  EXPECT_EQ(read_value(file, "other", "productid"), "O1");
+  EXPECT_EQ(test::file_bytes(file).find("A1B"), std::string::npos);
+
+  // Nothing left to delete, and no file at all: success, nothing made.
+  EXPECT_TRUE(sys.WritePrivateProfileStringA("setupparams", "productid", nullptr, file.c_str()));
+  const std::string missing = (folder.path() / "missing.ini").string();
+  EXPECT_TRUE(sys.WritePrivateProfileStringA("setupparams", "productid", nullptr, missing.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST(ProfileFunctions, WriteIntoAMissingFolderFails) {
   test::temp_folder folder;
   const std::string file = (folder.path() / "missing" / "test.ini").string();

@@ -81,7 +81,6 @@ TEST(ProfileWriter, RefusesWhatWouldNotReadBackAndWhatItDoesNotSupport) {
   test::write_bytes(file, "[s]\nk=old\n");
   auto& sys = platform::syscalls();
   EXPECT_FALSE(sys.WritePrivateProfileStringA("s", "k", "a\nb=c", file.c_str()));
-  EXPECT_FALSE(sys.WritePrivateProfileStringA("s", "k", nullptr, file.c_str()));
   EXPECT_FALSE(sys.WritePrivateProfileStringA("s", nullptr, "v", file.c_str()));
   EXPECT_FALSE(sys.WritePrivateProfileStringA("s", "k", "v", folder.text().c_str()));
   EXPECT_EQ(test::file_bytes(file), "[s]\nk=old\n");

@@ -57,6 +57,30 @@ TEST(ProfileText, UpdateChangesOnlyWhatItMustByteForByte) {
   }
 }
 
+TEST(ProfileText, RemoveTakesTheLineThatLookupFindsAndNothingElse) {
+  struct row {
+    const char* name;
+    const char* before;
+    const char* key;
+    const char* after;
+  };
+  const row rows[] = {
+      {"the entry's line with its line end", "[s]\nk=1\nj=2\n", "k", "[s]\nj=2\n"},
+      {"blanks, case and CR LF", "; c\r\n[S]\r\n  K = v \r\n[t]\r\nk=2\r\n", "k",
+       "; c\r\n[S]\r\n[t]\r\nk=2\r\n"},
+      {"last line without line end", "[s]\nj=2\nk=1", "k", "[s]\nj=2\n"},
+      {"an empty value is an entry too", "[s]\nk=\n", "k", "[s]\n"},
+      {"only the first of two", "[s]\nk=1\nk=2\n", "k", "[s]\nk=2\n"},
+      {"the same key of another section stays", "[t]\nk=1\n[s]\nj=2\n", "k",
+       "[t]\nk=1\n[s]\nj=2\n"},
+      {"a comment of that name stays", "[s]\n;k=1\n", "k", "[s]\n;k=1\n"},
+      {"no section", "", "k", ""},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(plain(profile_remove(r.before, "s", r.key)), r.after) << r.name;
+  }
+}
+
 TEST(ProfileText, LookupFindsTheFirstEntryOfTheNamedSection) {
   struct row {
     const char* text;
