@@ -56,6 +56,7 @@ syscall_table make_defaults() {
       posix::GetSystemDefaultLangID,
       posix::GetSystemMetrics,
       posix::drm_class_folder,
+      posix::system_files_root,
       posix::IsBadCodePtr,
       posix::VirtualQuery,
       posix::GetModuleFileNameA,

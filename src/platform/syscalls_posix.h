@@ -127,6 +127,9 @@ struct syscall_table {
   LANGID (*GetSystemDefaultLangID)();
   int (*GetSystemMetrics)(int index);
   const char* (*drm_class_folder)();
+  // The folder the signs of a cloned machine are read below ("" for the
+  // root: /etc/machine-id, /dev/vmgenid, /sys/bus/acpi).
+  const char* (*system_files_root)();
 
   // Module paths and folder trees. The module queries in the Windows shapes:
   // IsBadCodePtr answers whether a byte can be read there without touching
@@ -233,5 +236,6 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status);
 LANGID GetSystemDefaultLangID();
 int GetSystemMetrics(int index);
 const char* drm_class_folder();
+const char* system_files_root();
 
 }  // namespace idmint::posix

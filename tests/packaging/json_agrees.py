@@ -60,6 +60,11 @@ for release_args in (["--release=200"], ["--release", "200"]):
           report["identity_bytes"] + report["product_code"] + report["release_character"] == report["peer_id"])
     check("release", report["release"] == 200)
     check("fallback", report["fallback"] is None)
+    check("findings is a list", isinstance(report["findings"], list))
+    check("each finding named, with a reason and a remedy",
+          all(set(f) == {"name", "strict", "reason", "remedy"} for f in report["findings"]))
+    weak_lines = re.findall(r"^(?:weak identity|note):\s+([a-z_]+): ", plain.stdout, re.M)
+    check("a line each", weak_lines == [f["name"] for f in report["findings"]])
     listed = re.findall(r"^\s+\d+\. .*  ([0-9A-F]{12})  (.*)$", plain.stdout, re.M)
     check("adapters agree",
           [(a["address"], a["verdict"]) for a in report["adapters"]] == [tuple(x) for x in listed])

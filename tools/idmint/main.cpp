@@ -1,4 +1,6 @@
 // idmint: prints this machine's peer identifier.
+#include "findings.h"
+#include "forget_code.h"
 #include "options.h"
 #include "report.h"
 #include "system_view.h"
@@ -11,12 +13,33 @@ namespace {
 
 using namespace idmint::cli;
 
-// Says on stderr when the identifier will not last, and gives the status.
-int finish(const report& r) {
+// Says on stderr when the identifier will not last or is weak, and gives the
+// status: under --strict a weak identity outranks a fallback.
+int finish(const report& r, bool strict) {
+  for (const finding& f : r.findings) {
+    std::fprintf(stderr, "idmint: %s: %s\n", f.strict ? "warning" : "note", f.reason);
+  }
   const char* reason = fallback_reason(r);
-  if (reason == nullptr) return exit_ok;
-  std::fprintf(stderr, "idmint: warning: %s\n", reason);
-  return exit_fallback;
+  if (reason != nullptr) std::fprintf(stderr, "idmint: warning: %s\n", reason);
+  if (strict && any_strict(r.findings)) return exit_weak;
+  return reason == nullptr ? exit_ok : exit_fallback;
+}
+
+int forget() {
+  const forget_outcome outcome = forget_code();
+  switch (outcome.result) {
+    case forget_result::removed:
+    case forget_result::nothing_stored:
+      std::printf("idmint: %s\n", outcome.message.c_str());
+      return exit_ok;
+    case forget_result::refused:
+      std::fprintf(stderr, "idmint: --forget-code refused: %s\n", outcome.message.c_str());
+      return exit_failure;
+    case forget_result::failed:
+      break;
+  }
+  std::fprintf(stderr, "idmint: %s\n", outcome.message.c_str());
+  return exit_failure;
 }
 
 }  // namespace
@@ -38,6 +61,8 @@ int main(int argc, char** argv) {
     return exit_ok;
   }
 
+  if (options.forget_code) return forget();
+
   if (options.system) {
     print_system_view(stdout, argv[0]);
     return exit_ok;
@@ -57,10 +82,11 @@ int main(int argc, char** argv) {
     return exit_failure;
   }
 
+  r.findings = find_weaknesses(r);
   if (options.json) {
     print_json(r, options.explain, !options.via_module, stdout);
   } else {
     print_text(r, options.explain, stdout);
   }
-  return finish(r);
+  return finish(r, options.strict);
 }

@@ -8,8 +8,8 @@
 namespace idmint::cli {
 
 const char usage_text[] =
-    "usage: idmint [--release=N] [--explain] [--json] [--module[=PATH]]\n"
-    "       idmint --system | --help | --version\n"
+    "usage: idmint [--release=N] [--explain] [--json] [--strict] [--module[=PATH]]\n"
+    "       idmint --forget-code | --system | --help | --version\n"
     "\n"
     "Prints this machine's 16-character peer identifier.\n"
     "\n"
@@ -18,6 +18,13 @@ const char usage_text[] =
     "                  came from, the INI file and what became of the product code,\n"
     "                  and the release character\n"
     "  --json          the identifier and its parts as one JSON object\n"
+    "  --strict        exit with status 4 when the identity is weak: an address that\n"
+    "                  clones share (locally administered or group), the volume\n"
+    "                  serial fallback, all-zero or all-0xFF identity bytes, the\n"
+    "                  default product code KLM\n"
+    "  --forget-code   remove the stored product code, so that each machine made\n"
+    "                  from this one's image draws its own (root or group users;\n"
+    "                  an administrator on Windows)\n"
     "  --module[=PATH] compose through the CCtPeerId object of the idmint module\n"
     "                  (default: the installed module, or the one beside this program)\n"
     "  --system        show what the system queries report on this machine, one a\n"
@@ -27,11 +34,12 @@ const char usage_text[] =
     "\n"
     "Exit status:\n"
     "  0  the identifier rests on data kept on this machine\n"
-    "  1  the module cannot be loaded or used\n"
+    "  1  the module cannot be loaded or used, or --forget-code was refused or failed\n"
     "  2  bad arguments\n"
     "  3  the identifier was printed but rests on a fallback that does not last:\n"
     "     the default product code KLM (nothing could be stored) or the all-zero\n"
-    "     identifier (the stored code is not three characters); a warning says which\n";
+    "     identifier (the stored code is not three characters); a warning says which\n"
+    "  4  with --strict: the identity is weak (see --explain); a warning says why\n";
 
 namespace {
 
@@ -52,7 +60,9 @@ enum option_id {
   opt_module,
   opt_help,
   opt_version,
-  opt_system
+  opt_system,
+  opt_strict,
+  opt_forget_code
 };
 
 const struct option long_options[] = {
@@ -63,6 +73,8 @@ const struct option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
     {"system", no_argument, nullptr, opt_system},
+    {"strict", no_argument, nullptr, opt_strict},
+    {"forget-code", no_argument, nullptr, opt_forget_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -103,6 +115,12 @@ parse_result parse_options(int argc, char* const* argv) {
       case opt_system:
         values.system = true;
         break;
+      case opt_strict:
+        values.strict = true;
+        break;
+      case opt_forget_code:
+        values.forget_code = true;
+        break;
       case ':':
         result.error = std::string("option ") + argv[optind - 1] + " needs a value";
         return result;
@@ -121,6 +139,11 @@ parse_result parse_options(int argc, char* const* argv) {
   }
   if (values.explain && values.via_module) {
     result.error = "--explain shows this process's composition; it does not go with --module";
+    return result;
+  }
+  if (values.forget_code && (values.via_module || values.explain || values.json || values.strict ||
+                             values.system || values.release != 0)) {
+    result.error = "--forget-code goes with no other option";
     return result;
   }
   result.ok = true;

@@ -18,6 +18,10 @@ struct options {
   bool via_module = false;
   // Print what the system queries report instead of an identifier.
   bool system = false;
+  // Exit with exit_weak when a finding that refuses the identity holds.
+  bool strict = false;
+  // Remove the stored product code instead of composing.
+  bool forget_code = false;
 };
 
 struct parse_result {
@@ -35,5 +39,6 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_failure = 1;
 inline constexpr int exit_usage = 2;
 inline constexpr int exit_fallback = 3;
+inline constexpr int exit_weak = 4;
 
 }  // namespace idmint::cli

@@ -84,17 +84,17 @@ void find_identity_bytes(report& out) {
   out.identity_bytes = bytes_to_hex(reinterpret_cast<const BYTE*>(bytes.data()), 6).c_str();
 }
 
+}  // namespace
+
 // On POSIX the folder text ends in '/' and the file name is joined with
 // another; one is enough to show.
-std::string shown_path(const narrow_string& path) {
-  std::string shown(path.c_str());
+std::string shown_path(const char* path) {
+  std::string shown(path);
   const std::string doubled{platform::path_separator, platform::path_separator};
   const std::size_t at = shown.rfind(doubled);
   if (at != std::string::npos && platform::path_separator == '/') shown.erase(at, 1);
   return shown;
 }
-
-}  // namespace
 
 bool compose_with_report(std::uint32_t release, bool explain, report& out) {
   out.release = release;
@@ -104,7 +104,7 @@ bool compose_with_report(std::uint32_t release, bool explain, report& out) {
   // What was stored before the first composition in this process.
   const narrow_string file = product_code_file(true);
   const narrow_string before = file.empty() ? narrow_string() : stored_product_code(file);
-  out.ini_file = file.empty() ? std::string() : shown_path(file);
+  out.ini_file = file.empty() ? std::string() : shown_path(file.c_str());
 
   peer_id_generator_ref generator = acquire_peer_id_generator();
   if (!generator) return false;

@@ -2,6 +2,8 @@
 // where each part came from, gathered once and printed as text or JSON.
 #pragma once
 
+#include "findings.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -38,6 +40,7 @@ struct report {
   std::vector<std::string> address_patterns;
   std::vector<adapter_line> adapters;
   std::string enumeration_error;  // set when the adapters could not be listed
+  std::vector<finding> findings;  // find_weaknesses(), filled by the caller
 };
 
 // Composes in this process as the query object does, with the release number.
@@ -53,6 +56,10 @@ const char* fallback_reason(const report& r);
 const char* fallback_name(const report& r);
 
 const char* code_state_name(code_state state);
+
+// An INI path as the operator reads it, without the doubled separator of
+// the joined POSIX path.
+std::string shown_path(const char* path);
 
 void print_text(const report& r, bool explain, std::FILE* out);
 void print_json(const report& r, bool explain, bool in_process, std::FILE* out);

@@ -33,6 +33,24 @@ void put_key(const char* key, std::FILE* out) {
   std::fprintf(out, ",\n  \"%s\": ", key);
 }
 
+// Always a list, empty when nothing holds.
+void put_findings(const std::vector<finding>& findings, std::FILE* out) {
+  std::fputc('[', out);
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    const finding& f = findings[i];
+    std::fputs(i == 0 ? "\n    {\"name\": " : ",\n    {\"name\": ", out);
+    put_string(f.name, out);
+    std::fputs(", \"strict\": ", out);
+    std::fputs(f.strict ? "true" : "false", out);
+    std::fputs(", \"reason\": ", out);
+    put_string(f.reason, out);
+    std::fputs(", \"remedy\": ", out);
+    put_string(f.remedy, out);
+    std::fputc('}', out);
+  }
+  std::fputs(findings.empty() ? "]" : "\n  ]", out);
+}
+
 }  // namespace
 
 void print_json(const report& r, bool explain, bool in_process, std::FILE* out) {
@@ -59,6 +77,8 @@ void print_json(const report& r, bool explain, bool in_process, std::FILE* out) 
   put_key("fallback", out);
   const char* fallback = fallback_name(r);
   put_optional(fallback != nullptr ? fallback : "", out);
+  put_key("findings", out);
+  put_findings(r.findings, out);
   if (explain) {
     put_key("address_patterns", out);
     std::fputc('[', out);

@@ -60,6 +60,11 @@ void print_text(const report& r, bool explain, std::FILE* out) {
                  code_state_text(r.code));
     std::fprintf(out, "release number:    %lu -> release character %c\n",
                  static_cast<unsigned long>(r.release), r.release_character);
+    for (const finding& f : r.findings) {
+      std::fprintf(out, "%s%s: %s; %s\n",
+                   f.strict ? "weak identity:     " : "note:              ", f.name, f.reason,
+                   f.remedy);
+    }
     std::fprintf(out, "peer identifier:   ");
   }
   std::fprintf(out, "%s\n", r.peer_id.c_str());
