@@ -3,6 +3,7 @@
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/wine_check.h"
+#include "support/profile_value.h"
 #include "platform/syscalls.h"
 
 #include <gtest/gtest.h>
@@ -99,12 +100,7 @@ TEST(ProfileFunctions, AZeroByteEndsTheValue) {
   EXPECT_STREQ(buffer, "2");
 }
 
-std::string read_value(const std::string& file, const char* section, const char* key) {
-  char buffer[64] = {};
-  platform::syscalls().GetPrivateProfileStringA(section, key, "(none)", buffer, sizeof buffer,
-                                                file.c_str());
-  return buffer;
-}
+using test::profile_value;
 
 TEST(ProfileFunctions, WriteCreatesTheFileAndSectionAndKeepsTheRest) {
   test::temp_folder folder;
@@ -112,12 +108,12 @@ TEST(ProfileFunctions, WriteCreatesTheFileAndSectionAndKeepsTheRest) {
   auto& sys = platform::syscalls();
 
   ASSERT_TRUE(sys.WritePrivateProfileStringA("setupparams", "productid", "A1B", file.c_str()));
-  EXPECT_EQ(read_value(file, "setupparams", "productid"), "A1B");
+  EXPECT_EQ(profile_value(file, "setupparams", "productid"), "A1B");
 
   ASSERT_TRUE(sys.WritePrivateProfileStringA("other", "key", "value", file.c_str()));
   ASSERT_TRUE(sys.WritePrivateProfileStringA("SETUPPARAMS", "PRODUCTID", "C2D", file.c_str()));
-  EXPECT_EQ(read_value(file, "setupparams", "productid"), "C2D");
-  EXPECT_EQ(read_value(file, "other", "key"), "value");
+  EXPECT_EQ(profile_value(file, "setupparams", "productid"), "C2D");
+  EXPECT_EQ(profile_value(file, "other", "key"), "value");
 
   const std::string bytes = test::file_bytes(file);
   EXPECT_NE(bytes.find("[setupparams]"), std::string::npos) << bytes;
@@ -131,9 +127,9 @@ TEST(ProfileFunctions, NullValueDeletesTheEntryAndKeepsTheRest) {
   test::write_bytes(file, "[other]\nproductid=O1\n[setupparams]\nproductid=A1B\nkept=1\n");
 
   ASSERT_TRUE(sys.WritePrivateProfileStringA("setupparams", "productid", nullptr, file.c_str()));
-  EXPECT_EQ(read_value(file, "setupparams", "productid"), "(none)");
-  EXPECT_EQ(read_value(file, "setupparams", "kept"), "1");
-  EXPECT_EQ(read_value(file, "other", "productid"), "O1");
+  EXPECT_EQ(profile_value(file, "setupparams", "productid"), "(none)");
+  EXPECT_EQ(profile_value(file, "setupparams", "kept"), "1");
+  EXPECT_EQ(profile_value(file, "other", "productid"), "O1");
   EXPECT_EQ(test::file_bytes(file).find("A1B"), std::string::npos);
 
   // Nothing left to delete, and no file at all: success, nothing made.

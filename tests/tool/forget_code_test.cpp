@@ -3,6 +3,7 @@
 #include "forget_code.h"
 #include "support/file_bytes.h"
 #include "identity/product_code.h"
+#include "support/profile_value.h"
 #include "support/temp_folder.h"
 #include "platform/syscalls.h"
 
@@ -15,12 +16,7 @@
 namespace idmint {
 namespace {
 
-std::string value_of(const std::string& file, const char* section, const char* key) {
-  char buffer[64] = {};
-  platform::syscalls().GetPrivateProfileStringA(section, key, "(none)", buffer, sizeof buffer,
-                                                file.c_str());
-  return buffer;
-}
+using test::profile_value;
 
 TEST(RemoveProductCode, TakesEveryProductidEntryAndNothingElse) {
   struct row {
@@ -44,14 +40,14 @@ TEST(RemoveProductCode, TakesEveryProductidEntryAndNothingElse) {
     narrow_string removed("x");
     EXPECT_EQ(remove_product_code(narrow_string(file.c_str()), removed), r.count) << r.name;
     EXPECT_STREQ(removed.c_str(), r.removed) << r.name;
-    EXPECT_EQ(value_of(file, "setupparams", "productid"), "(none)") << r.name;
+    EXPECT_EQ(profile_value(file, "setupparams", "productid"), "(none)") << r.name;
     if (r.content == nullptr) {
       EXPECT_FALSE(std::filesystem::exists(file)) << r.name;
       continue;
     }
-    EXPECT_EQ(value_of(file, "setupparams", "kept"), "1") << r.name;
+    EXPECT_EQ(profile_value(file, "setupparams", "kept"), "1") << r.name;
     if (std::strstr(r.content, "[other]") != nullptr) {
-      EXPECT_EQ(value_of(file, "other", "productid"), "O1") << r.name;
+      EXPECT_EQ(profile_value(file, "other", "productid"), "O1") << r.name;
     }
   }
 }
@@ -68,7 +64,7 @@ TEST(RemoveProductCode, AFileThatCannotBeRewrittenIsReported) {
   narrow_string removed;
   EXPECT_EQ(remove_product_code(narrow_string(file.c_str()), removed), -1);
   platform::restore_syscalls();
-  EXPECT_EQ(value_of(file, "setupparams", "productid"), "HZS");
+  EXPECT_EQ(profile_value(file, "setupparams", "productid"), "HZS");
 }
 
 // The whole step as the tool takes it, in a data folder of the test's own:
