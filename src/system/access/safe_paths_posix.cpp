@@ -39,8 +39,19 @@ bool component_name(std::string_view component, char (&name)[NAME_MAX + 1]) {
   return true;
 }
 
-// The walk of a folder path; 0, or an errno value.
-int walk_steps(std::string_view path, bool only_held, unique_fd& out) {
+// A folder made below `parent` with exactly `mode`: the mode is set on the
+// new folder's own descriptor, so neither the umask nor a swap of the name
+// between the two steps changes another folder's mode.
+int make_folder_at(int parent, const char* name, mode_t mode) {
+  if (::mkdirat(parent, name, mode) != 0) return errno == EEXIST ? 0 : errno;
+  const unique_fd made(::openat(parent, name, folder_flags));
+  if (made.get() < 0) return errno;
+  return ::fchmod(made.get(), mode) == 0 ? 0 : errno;
+}
+
+// The walk of a folder path; 0, or an errno value. With `create_mode` set,
+// missing folders are made on the way.
+int walk_steps(std::string_view path, bool only_held, mode_t create_mode, unique_fd& out) {
   narrow_string pending(path.data(), path.size());
   std::size_t at = 0;
   unique_fd current(::open(!pending.empty() && pending[0] == '/' ? "/" : ".", folder_flags));
@@ -62,6 +73,13 @@ int walk_steps(std::string_view path, bool only_held, unique_fd& out) {
     if (!component_name(component, name)) return ENAMETOOLONG;
 
     unique_fd next(::openat(current.get(), name, folder_flags));
+    if (next.get() < 0 && errno == ENOENT && create_mode != 0) {
+      // Only where no other account can swap the new folder for something else.
+      if (only_held && others_may_change(current_info)) return EPERM;
+      const int error = make_folder_at(current.get(), name, create_mode);
+      if (error != 0) return error;
+      next.reset(::openat(current.get(), name, folder_flags));
+    }
     if (next.get() < 0) {
       const int error = errno;
       struct stat link;
@@ -110,9 +128,9 @@ int open_without_links(std::string_view path) {
   return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, text, &how, sizeof how));
 }
 
-int walk(std::string_view path, bool only_held, unique_fd& out) {
+int walk(std::string_view path, bool only_held, unique_fd& out, mode_t create_mode = 0) {
   try {
-    return walk_steps(path, only_held, out);
+    return walk_steps(path, only_held, create_mode, out);
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
@@ -162,9 +180,27 @@ unique_fd open_parent(std::string_view path, std::string_view& leaf) {
 }
 
 int check_folder_held_by_us(std::string_view path) {
-  if (path.empty()) return ENOENT;
   unique_fd folder;
+  return open_folder_held_by_us(path, folder);
+}
+
+int open_folder_held_by_us(std::string_view path, unique_fd& folder) {
+  if (path.empty()) return ENOENT;
   return walk(path, true, folder);
+}
+
+int make_folder_held_by_us(std::string_view path, mode_t mode, unique_fd& folder) {
+  if (path.empty()) return ENOENT;
+  return walk(path, true, folder, mode);
+}
+
+int make_folder_below(int parent, std::string_view name, mode_t mode, unique_fd& folder) {
+  char text[NAME_MAX + 1];
+  if (!component_name(name, text) || name == "." || name == "..") return ENAMETOOLONG;
+  const int error = make_folder_at(parent, text, mode);
+  if (error != 0) return error;
+  folder.reset(::openat(parent, text, folder_flags));
+  return folder.get() < 0 ? errno : 0;
 }
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include "runtime/allocation.h"
 
+#include <sys/types.h>
+
 #include <string_view>
 
 namespace idmint::posix {
@@ -52,6 +54,14 @@ unique_fd open_parent(std::string_view path, std::string_view& leaf);
 // ENOENT when some folder on the way is missing; EPERM, ELOOP or another
 // errno value when it cannot be had safely.
 int check_folder_held_by_us(std::string_view path);
+// The same walk, giving the folder's descriptor.
+int open_folder_held_by_us(std::string_view path, unique_fd& folder);
+// The same walk, making each missing folder with exactly `mode` (mkdirat,
+// then fchmod on its own descriptor, whatever the umask).
+int make_folder_held_by_us(std::string_view path, mode_t mode, unique_fd& folder);
+// One folder `name` below `parent`, made with exactly `mode` when missing and
+// opened without following a link. 0 or an errno value.
+int make_folder_below(int parent, std::string_view name, mode_t mode, unique_fd& folder);
 
 // Opens `leaf` of `folder` for reading when it is a regular file with one
 // name, and gives its size. 0 on success; ENOENT for a missing entry and for

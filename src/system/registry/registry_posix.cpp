@@ -242,8 +242,20 @@ LSTATUS query_value(HKEY key, Name name, LPDWORD reserved, LPDWORD type, LPBYTE 
     return static_cast<LSTATUS>(with_key(key, KEY_QUERY_VALUE, [&](HKEY__& opened) -> DWORD {
       if (too_long) return ERROR_FILE_NOT_FOUND;
       DWORD stored_type = REG_NONE;
+      std::uint64_t stored_size = 0;
+      DWORD status = opened.store.value_size(opened.id, value_name, stored_type, stored_size);
+      if (status != ERROR_SUCCESS) return status;
+      // Only a size is given without reading the data, except for narrow
+      // text, whose size changes in the conversion.
+      if (!(narrow && is_text_type(stored_type)) && (data == nullptr || *size < stored_size)) {
+        if (stored_size > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
+        if (type != nullptr) *type = stored_type;
+        if (size == nullptr) return ERROR_SUCCESS;
+        *size = static_cast<DWORD>(stored_size);
+        return data != nullptr ? ERROR_MORE_DATA : ERROR_SUCCESS;
+      }
       narrow_string bytes;
-      const DWORD status = opened.store.get_value(opened.id, value_name, stored_type, bytes);
+      status = opened.store.get_value(opened.id, value_name, stored_type, bytes);
       if (status != ERROR_SUCCESS) return status;
       if (narrow && is_text_type(stored_type)) bytes = narrow_from_utf16_bytes(bytes);
       if (bytes.size() > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;

@@ -5,13 +5,21 @@
 // $IDMINT_USER_REGISTRY when it is an absolute path, else
 // $XDG_DATA_HOME/idmint/registry.sqlite3 (XDG_DATA_HOME only when absolute),
 // else ~/.local/share/idmint/registry.sqlite3; created with mode 0600 in
-// folders of mode 0700. The other five roots share one machine-wide store:
-// $IDMINT_MACHINE_REGISTRY when it is an absolute path, else
-// /var/lib/idmint-registry/machine.sqlite3; created with mode 0644 in
-// folders of mode 0755, so every account reads it and only its owner (root,
-// for the default place) writes it, as only administrators write
-// HKEY_LOCAL_MACHINE on Windows. Rights are the file system's: a store that
-// the caller may not write gives ERROR_ACCESS_DENIED.
+// folders of mode 0700. It is used only when it and its folder belong to the
+// effective user and no other account may write them, and no other account
+// can change a folder on the way: otherwise ERROR_ACCESS_DENIED.
+//
+// The other five roots share one machine-wide store, $IDMINT_MACHINE_REGISTRY
+// when it is an absolute path, else /var/lib/idmint-registry/machine.sqlite3:
+// the copy every account reads. Its writer is the owner of its folder (root,
+// for the default place), as only administrators write HKEY_LOCAL_MACHINE on
+// Windows; the writer keeps the working store in `<name>.writer/<name>`
+// beside it, a folder of mode 0700, and after each change it commits
+// replaces the readers' copy with a complete new one (mode 0644). Readers
+// open that copy as an immutable file: they take no lock and make no file,
+// so no account can make another wait, and a writer killed at any point
+// leaves the last copy it published. A write by another account gives
+// ERROR_ACCESS_DENIED.
 //
 // Keys and value names compare without regard to case (each UTF-16 unit
 // upper-cased by the registry's own table, registry_name_case.h) and keep the
@@ -21,17 +29,19 @@
 //
 // Every change is one transaction in a WAL journal with full synchronisation,
 // so a crash loses nothing committed and never leaves half a key; several
-// processes read and write at once, a writer waiting up to
+// processes of the writer read and write at once, a writer waiting up to
 // registry_busy_timeout_ms for another. A store that stays locked gives
-// ERROR_LOCK_VIOLATION, a damaged or foreign one ERROR_REGISTRY_CORRUPT
-// (checked with PRAGMA quick_check on every opening) and is never written
-// to or started afresh. A link or a file other than a regular one at the
-// store's path is refused (ERROR_ACCESS_DENIED), and a missing store reads as
-// an empty one.
+// ERROR_LOCK_VIOLATION; a damaged or foreign one (another schema, a view or
+// a trigger, a statement that runs away) gives ERROR_REGISTRY_CORRUPT and is
+// never written to or started afresh; PRAGMA quick_check runs once per store
+// file and process, and again after an error. A link or a file other than a
+// regular one at the store's place is refused (ERROR_ACCESS_DENIED) without
+// being followed or waited on, and a missing store reads as an empty one.
 #pragma once
 
-#include "runtime/allocation.h"
+#include "system/access/safe_paths_posix.h"
 #include "platform/system_types.h"
+#include "runtime/allocation.h"
 
 #include <cstdint>
 
@@ -47,6 +57,8 @@ bool registry_store_of_root(HKEY root, registry_store_kind& kind, std::int64_t& 
 // ERROR_SUCCESS with the path, or ERROR_PATH_NOT_FOUND when the user has no
 // home folder to put the store in.
 DWORD registry_store_path(registry_store_kind kind, narrow_string& path);
+// The writer's working store behind the machine store at `published`.
+narrow_string registry_working_store(const narrow_string& published);
 
 // One open connection to a store, for reading or for writing.
 class registry_store {
@@ -68,18 +80,39 @@ class registry_store {
   DWORD create_key(std::int64_t parent, const module_vector<narrow_string>& names,
                    std::int64_t& key, bool& created);
 
-  // A value by UTF-8 name: its type and data as stored.
+  // A value by UTF-8 name: its type and data as stored, or its type and the
+  // size of its data, which is not read for it.
   DWORD get_value(std::int64_t key, const narrow_string& name, DWORD& type, narrow_string& data);
+  DWORD value_size(std::int64_t key, const narrow_string& name, DWORD& type, std::uint64_t& size);
   DWORD set_value(std::int64_t key, const narrow_string& name, DWORD type,
                   const narrow_string& data);
 
  private:
-  DWORD prepare_schema(bool write);
+  DWORD open_user(const narrow_string& path, bool write);
+  DWORD open_machine(const narrow_string& path, bool write);
+  DWORD open_working(const narrow_string& path, int folder, const narrow_string& leaf, bool write);
+  DWORD open_published(int folder, const narrow_string& leaf);
+  DWORD open_database(const char* name, bool write, bool uri);
+  DWORD check_store(bool& empty);
+  DWORD prepare_schema(bool write, bool empty);
+  // After a committed change: the readers' copy of a machine store.
+  DWORD publish();
+  // The status, after forgetting that the store was checked when it failed.
+  DWORD noted(DWORD status);
 
   sqlite3* db_ = nullptr;
   // A store without keys yet (no file, or a new empty one), opened for reading.
   bool empty_ = false;
   bool writable_ = false;
+  // The file checked, as the kernel names it.
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  // A machine store's writer: the readers' folder and the working folder,
+  // the store's name in both, and the working folder's path.
+  unique_fd published_folder_;
+  unique_fd working_folder_;
+  narrow_string leaf_;
+  narrow_string working_path_;
 };
 
 // The comparison form of a UTF-8 name: its UTF-16 units upper-cased.

@@ -6,7 +6,8 @@
 
 #include "support/temp_folder.h"
 #include "platform/syscalls.h"
-#include "support/other_account_libraries_posix.h"
+#include "support/deadline.h"
+#include "system/registry/registry_store_helper_process_posix.h"
 #include "system/registry/registry_test_key.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,12 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace idmint {
 namespace {
+
+using test::helper_process;
+using test::run_helper;
+using test::status_line;
 
 std::string store_path(posix::registry_store_kind kind) {
   narrow_string path;
@@ -55,101 +58,6 @@ std::string read_text(const narrow_string& path) {
   return text.c_str();
 }
 
-// A child process running the helper, optionally as the unprivileged
-// account 65534, with pipes to its standard input and output.
-class helper_process {
- public:
-  helper_process(const std::vector<std::string>& args, bool as_nobody) {
-    std::vector<std::string> command;
-    if (as_nobody) {
-      command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
-    command.push_back(REGISTRY_STORE_HELPER);
-    command.insert(command.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char*> env;
-    for (char** setting = environ; *setting != nullptr; ++setting) env.push_back(*setting);
-    std::string libraries;
-    if (as_nobody) {
-      libraries = test::other_account_library_path();
-      env.push_back(libraries.data());
-    }
-    env.push_back(nullptr);
-
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-  }
-  ~helper_process() { finish(); }
-  helper_process(const helper_process&) = delete;
-  helper_process& operator=(const helper_process&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void kill() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
-  }
-
-  // The next line of its output, without the line end.
-  std::string line() {
-    std::string text;
-    char c;
-    while (::read(output_, &c, 1) == 1 && c != '\n') text += c;
-    return text;
-  }
-
-  // Closes its input, collects the rest of its output and its exit code.
-  int finish() {
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-    if (output_ >= 0) {
-      char chunk[256];
-      ssize_t got;
-      while ((got = ::read(output_, chunk, sizeof chunk)) > 0) rest_.append(chunk, got);
-      ::close(output_);
-      output_ = -1;
-    }
-    if (pid_ > 0) {
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      pid_ = -1;
-    }
-    return exit_code_;
-  }
-  const std::string& rest() const { return rest_; }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  int exit_code_ = -1;
-  std::string rest_;
-};
-
-std::string run_helper(const std::vector<std::string>& args, bool as_nobody = false) {
-  helper_process helper(args, as_nobody);
-  if (!helper.started()) return "<not started>";
-  const int code = helper.finish();
-  return helper.rest() + (code == 0 ? "" : "exit=" + std::to_string(code) + "\n");
-}
-
-std::string status_line(DWORD status) {
-  return "status=" + std::to_string(status) + "\n";
-}
-
 class RegistryStore : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,10 +75,12 @@ class RegistryStore : public ::testing::Test {
   test::registry_test_key key_;
   std::string user_file_;
   std::string machine_file_;
+  test::deadline limit_{60};
 };
 
-// Whatever the process's umask: other accounts read the machine store (its
-// journal files included) and nothing of the user's store.
+// Whatever the process's umask: other accounts read the machine store's
+// published copy and nothing else, neither of the writer's working store nor
+// of the user's store; no journal lies beside the copy.
 TEST(RegistryStoreRights, StoresAreCreatedWithTheirOwnersRights) {
   test::registry_test_key key;
   const mode_t saved_mask = ::umask(077);
@@ -180,22 +90,27 @@ TEST(RegistryStoreRights, StoresAreCreatedWithTheirOwnersRights) {
   ASSERT_TRUE(written);
   const std::string user_file = store_path(posix::registry_store_kind::user);
   const std::string machine_file = store_path(posix::registry_store_kind::machine);
+  const std::string working =
+      posix::registry_working_store(narrow_string(machine_file.c_str())).c_str();
+  const auto folder_of = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
   const struct {
     std::string path;
-    mode_t mode;
+    mode_t mode;  // 0: not there
   } rows[] = {
-      {user_file, 0600},
-      {user_file + "-wal", 0600},
-      {user_file + "-shm", 0600},
-      {user_file.substr(0, user_file.rfind('/')), 0700},
-      {machine_file, 0644},
-      {machine_file + "-wal", 0644},
-      {machine_file + "-shm", 0644},
-      {machine_file.substr(0, machine_file.rfind('/')), 0755},
+      {user_file, 0600},          {user_file + "-wal", 0600},
+      {user_file + "-shm", 0600}, {folder_of(user_file), 0700},
+      {machine_file, 0644},       {machine_file + "-wal", 0},
+      {machine_file + "-shm", 0}, {folder_of(machine_file), 0755},
+      {folder_of(working), 0700}, {working, 0600},
+      {working + "-wal", 0600},
   };
   for (const auto& row : rows) {
     struct stat info;
-    ASSERT_EQ(::stat(row.path.c_str(), &info), 0) << row.path;
+    if (row.mode == 0) {
+      EXPECT_NE(::lstat(row.path.c_str(), &info), 0) << row.path;
+      continue;
+    }
+    ASSERT_EQ(::lstat(row.path.c_str(), &info), 0) << row.path;
     EXPECT_EQ(info.st_mode & 07777, row.mode) << row.path;
   }
 }
@@ -341,7 +256,8 @@ TEST_F(RegistryStore, ALinkOrAPipeAtTheStoresPlaceIsRefused) {
 // A damaged store is an error and stays as it is; it is never started afresh.
 TEST_F(RegistryStore, AGarbageStoreFailsAndIsLeftAlone) {
   const std::string garbage(8192, '\x5a');
-  write_bytes(machine_file_, garbage);
+  const std::string working = posix::registry_working_store(machine_file_.c_str()).c_str();
+  write_bytes(working, garbage);
   BYTE data[64];
   std::uint32_t size = sizeof data;
   std::uint32_t type = 0;
@@ -350,7 +266,7 @@ TEST_F(RegistryStore, AGarbageStoreFailsAndIsLeftAlone) {
   EXPECT_EQ(registry_set_value(key_.machine("Values\\New"), data, 4, REG_BINARY),
             static_cast<std::int32_t>(ERROR_REGISTRY_CORRUPT));
   EXPECT_FALSE(registry_write_dword(key_.machine("Other\\Key"), 1));
-  EXPECT_TRUE(file_bytes(machine_file_) == garbage) << "the garbage was changed";
+  EXPECT_TRUE(file_bytes(working) == garbage) << "the garbage was changed";
   EXPECT_EQ(read_text(key_.user("Values\\Kept")), "user value");
   EXPECT_TRUE(registry_write_string(key_.user("Values\\More"), "more"));
   EXPECT_EQ(read_text(key_.user("Values\\More")), "more");
@@ -382,10 +298,11 @@ TEST_F(RegistryStore, ADamagedPageOrAForeignDatabaseFails) {
   EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "machine value");
 }
 
-// Readers go on while another process holds the store; writers wait, then
-// give up with the lock status, and nothing is lost either way.
+// Readers go on while another process of the writer holds the store; writers
+// wait, then give up with the lock status, and nothing is lost either way.
 TEST_F(RegistryStore, AStoreLockedByAnotherProcessStillReadsAndRefusesWrites) {
-  helper_process holder({"lock", machine_file_}, false);
+  helper_process holder({"lock", posix::registry_working_store(machine_file_.c_str()).c_str()},
+                        false);
   ASSERT_TRUE(holder.started());
   ASSERT_EQ(holder.line(), "locked");
   EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "machine value");
