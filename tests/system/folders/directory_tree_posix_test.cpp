@@ -2,6 +2,8 @@
 // folder the caller may not write stops a deletion (as another account when
 // the tests run as root, who ignores modes), and each failing call of the
 // walk stops it without leaking a descriptor.
+#include "support/deadline.h"
+#include "support/second_identity_posix.h"
 #include "support/temp_folder.h"
 #include "platform/syscalls.h"
 #include "support/syscall_override.h"
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +214,85 @@ TEST_F(DirectoryTreePosix, FailingCallsStopTheWalkAndCloseEveryFolder) {
   }
   EXPECT_EQ(open_descriptors(), descriptors);
   EXPECT_TRUE(remove_directory_tree(module_text(tree_), false));
+}
+
+// A folder the other account can write (the users group's, not sticky, as
+// the data folder is) where it swapped a folder of the module's for a link
+// to a folder of root's: no call of root's goes through that link, with or
+// without dot segments. A link that only root can have made is followed as
+// before.
+TEST_F(DirectoryTreePosix, ALinkAnotherAccountCanHaveMadeStopsTheCall) {
+  if (!test::can_switch_account()) GTEST_SKIP() << "needs root and setpriv";
+  const test::deadline limit(30);
+  const fs::path data = temp_.path() / "data";
+  fs::create_directory(data);
+  ASSERT_EQ(chown(data.c_str(), 0, 100), 0);
+  ASSERT_EQ(chmod(data.c_str(), 0775), 0);
+  const fs::path victim = temp_.path() / "victim";
+  fs::create_directories(victim / "cache" / "inner");
+  write_file(victim / "cache" / "file");
+  write_file(victim / "cache" / "inner" / "file");
+  const test::child_result planted =
+      test::run_as_other_account({"ln", "-s", victim.string(), (data / "QuorlanVideo").string()});
+  ASSERT_TRUE(planted.finished && planted.status == 0);
+
+  const fs::path through = data / "QuorlanVideo";
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "narrow");
+    EXPECT_FALSE(remove_directory_tree(module_text(through / "cache"), wide));
+    EXPECT_FALSE(delete_directory_contents(module_text(through / "cache"), wide));
+    EXPECT_FALSE(delete_directory_contents(module_text(through / "cache" / "inner"), wide));
+    // Dot segments resolve on the text: to the cache through the link, and
+    // to the link itself, which is not followed.
+    const narrow_string dot = module_text(through / "cache") + "/.";
+    EXPECT_FALSE(delete_directory_contents(dot, wide));
+    EXPECT_FALSE(remove_directory_tree(dot, wide));
+    EXPECT_FALSE(remove_directory_tree(module_text(through / "cache") + "/..", wide));
+  }
+  EXPECT_TRUE(fs::exists(victim / "cache" / "file"));
+  EXPECT_TRUE(fs::exists(victim / "cache" / "inner" / "file"));
+
+  const fs::path own = temp_.path() / "own_link";
+  fs::create_directory_symlink(victim, own);
+  EXPECT_TRUE(delete_directory_contents(module_text(own / "cache"), false));
+  EXPECT_TRUE(fs::is_empty(victim / "cache"));
+}
+
+// A chain of folders, made and removed below the start without a path.
+void make_chain(const fs::path& top, int depth) {
+  int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < depth && folder >= 0; ++level) {
+    const int below = mkdirat(folder, "d", 0700) == 0
+                          ? openat(folder, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                          : -1;
+    close(folder);
+    folder = below;
+  }
+  ASSERT_GE(folder, 0);
+  write_file(fs::path("/proc/self/fd") / std::to_string(folder) / "leaf");
+  close(folder);
+}
+
+// Depth costs neither stack nor descriptors: a tree deeper than the walk
+// goes is reported as not removed, and the process goes on.
+TEST_F(DirectoryTreePosix, ATreeTooDeepIsNotRemovedAndNothingOverflows) {
+  const struct {
+    int depth;
+    bool removed;
+  } rows[] = {{100, true}, {30000, false}};
+  const std::size_t descriptors = open_descriptors();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.depth);
+    const fs::path top = temp_.path() / ("deep" + std::to_string(row.depth));
+    fs::create_directory(top);
+    make_chain(top, row.depth);
+    EXPECT_EQ(remove_directory_tree(module_text(top), false), row.removed);
+    EXPECT_EQ(delete_directory_contents(module_text(top), false), row.removed);
+    EXPECT_EQ(fs::exists(top), !row.removed);
+    EXPECT_EQ(open_descriptors(), descriptors);
+    const std::string clean = "rm -rf '" + top.string() + "'";
+    ASSERT_EQ(std::system(clean.c_str()), 0);
+  }
 }
 
 // A granted folder carries the users group's entry in both of its lists.
