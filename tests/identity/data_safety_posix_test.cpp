@@ -6,6 +6,7 @@
 #include "support/file_bytes.h"
 #include "identity/folder_bases.h"
 #include "identity/product_code.h"
+#include "support/deadline.h"
 #include "support/second_identity_posix.h"
 #include "support/temp_folder.h"
 
@@ -93,6 +94,7 @@ class SharedDataFolder : public ::testing::Test {
 
   test::temp_folder root{"idmint-shared"};
   std::string data, persist, ini;
+  test::deadline limit_{60};
 };
 
 TEST_F(SharedDataFolder, InstallationMakesAFolderEveryAccountSharesWhoeverComposesFirst) {
@@ -176,7 +178,8 @@ TEST_F(SharedDataFolder, AccessIsNeverGrantedThroughAPlantedLink) {
 }
 
 // The fallback base of a machine without its data folder: /var/tmp, where
-// every account can make folders.
+// every account can make folders, links and, in a sticky folder open to
+// all, its own INI file.
 TEST_F(SharedDataFolder, AFallbackFolderThatAnotherAccountHoldsIsRefused) {
   const std::string sticky = root.text() + "/tmp";
   fs::create_directory(sticky);
@@ -186,15 +189,30 @@ TEST_F(SharedDataFolder, AFallbackFolderThatAnotherAccountHoldsIsRefused) {
   ::chmod(open_folder.c_str(), 0777);
   fs::create_directory(sticky + "/ours");
   fs::create_directory(open_folder + "/ours");
-  as_other("mkdir " + sticky + "/theirs " + sticky + "/real && ln -s real " + sticky + "/link");
+  for (const char* name : {"/shared", "/shared_planted", "/group"}) {
+    fs::create_directory(sticky + name);
+    ::chmod((sticky + name).c_str(), std::string(name) == "/group" ? 0775 : 01777);
+  }
+  test::write_bytes(sticky + "/shared/pidstore9.ini", "[setupparams]\nproductid=R00\n");
+  test::write_bytes(sticky + "/ours/pidstore9.ini", "[setupparams]\nproductid=R00\n");
+  as_other("mkdir " + sticky + "/theirs " + sticky + "/real && ln -s real " + sticky +
+           "/link && ln -s ours " + sticky + "/their_link_to_ours && printf '[setupparams]\\n" +
+           "productid=T00\\n' > " + sticky + "/shared_planted/pidstore9.ini");
 
   struct row {
     std::string path;
     bool usable;
   };
   const row rows[] = {
-      {sticky + "/ours", true},  {sticky + "/missing", true},    {sticky + "/theirs", false},
-      {sticky + "/link", false}, {open_folder + "/ours", false},
+      {sticky + "/ours", true},
+      {sticky + "/missing", true},
+      {sticky + "/theirs", false},
+      {sticky + "/link", false},
+      {sticky + "/their_link_to_ours", false},
+      {open_folder + "/ours", false},
+      {sticky + "/shared", true},
+      {sticky + "/shared_planted", false},
+      {sticky + "/group", false},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(fallback_folder_usable(r.path.c_str()), r.usable) << r.path;

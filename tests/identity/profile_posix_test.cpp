@@ -2,6 +2,7 @@
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "platform/syscalls.h"
+#include "support/deadline.h"
 #include "support/syscall_override.h"
 
 #include <fcntl.h>
@@ -133,6 +134,27 @@ TEST(ProfileWriter, ATemporaryStillLockedByItsWriterIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::exists(other)) << "not of our naming";
 }
 
+// Another writer's clean-up removes only temporaries no writer holds: each
+// writer holds its own locked from its making to its rename.
+int g_locked_at_rename = -1;
+int rename_while_probing_the_lock(int folder, const char* from, const char* to) {
+  const int probe = ::openat(folder, from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  g_locked_at_rename = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0 ? 1 : 0;
+  if (probe >= 0) ::close(probe);
+  return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
+}
+
+TEST(ProfileWriter, ItsTemporaryIsLockedWhileItExists) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  test::write_bytes(file, "[s]\nk=old\n");  // so that the new file goes through a name of its own
+  test::scoped_syscall rename(&platform::syscall_table::replace_file,
+                              rename_while_probing_the_lock);
+  ASSERT_TRUE(platform::syscalls().WritePrivateProfileStringA("s", "k", "v", file.c_str()));
+  EXPECT_EQ(g_locked_at_rename, 1);
+  EXPECT_EQ(test::file_bytes(file), "[s]\nk=v\n");
+}
+
 TEST(ProfileWriter, ALastLineEndingInALoneCrKeepsItsValue) {
   test::temp_folder folder;
   const std::string file = (folder.path() / "test.ini").string();
@@ -170,6 +192,7 @@ TEST(ProfileReader, AFileAboveSixtyFourMebibytesReadsAsMissingAndIsNotRewritten)
 }
 
 TEST(ProfileReader, WhatIsNoRegularFileOfOneNameReadsAsMissing) {
+  const test::deadline limit(20);
   test::temp_folder folder;
   const std::string real = (folder.path() / "real.ini").string();
   test::write_bytes(real, "[s]\nk=found\n");

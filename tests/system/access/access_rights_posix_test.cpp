@@ -149,6 +149,30 @@ TEST(GrantUsersAccessPosix, FailuresLeaveTheListsAsTheyWere) {
   }
 }
 
+// The access list refused after the default list was set: the default list
+// is put back as it was, absent or not.
+TEST(GrantUsersAccessPosix, AnAccessListRefusedPutsTheOldDefaultListBack) {
+  const char* const befores[] = {"", "u::rwx,g::r-x,g:daemon:r-x,m::r-x,o::---"};
+  for (const char* before : befores) {
+    SCOPED_TRACE(before);
+    test::temp_folder folder;
+    const std::string path = (folder.path() / "shared").string();
+    std::filesystem::create_directory(path);
+    if (*before != '\0') set_list(path, ACL_TYPE_DEFAULT, before);
+    const auto access = entries_of(path, ACL_TYPE_ACCESS);
+    // A named entry without a mask: the kernel refuses it as an access list.
+    acl_t refused = acl_from_text("u::rwx,g::r-x,g:users:rwx,o::r-x");
+    acl_t inherited = acl_from_text("u::rwx,g::r-x,g:users:rwx,m::rwx,o::r-x");
+    ASSERT_NE(refused, nullptr);
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_NE(platform::syscalls().write_access_lists(path.c_str(), refused, inherited), 0);
+    acl_free(refused);
+    acl_free(inherited);
+    EXPECT_EQ(entries_of(path, ACL_TYPE_ACCESS), access);
+    EXPECT_EQ(entries_of(path, ACL_TYPE_DEFAULT), entries_of(before));
+  }
+}
+
 TEST(GrantUsersAccessPosix, WidePathIsTakenAsUtf8) {
   test::temp_folder folder;
   const std::string path = folder.text() + "/\xC3\xA9t\xC3\xA9";  // "été"
