@@ -112,11 +112,10 @@ DWORD registry_store::check_store(bool& empty) {
   // is ours, so the check is as long as the file.
   store_sql::bound_work(db_, false);
   statement check(db_, "PRAGMA quick_check(1)");
-  const int code = check.ok() ? check.step() : SQLITE_ERROR;
+  const int code = check.step();
   const bool whole = code == SQLITE_ROW && check.column_equals(0, "ok");
   store_sql::bound_work(db_, true);
-  if (!check.ok()) return check.status();
-  if (code != SQLITE_ROW) return store_sql::status_from_sqlite(db_, code);
+  if (code != SQLITE_ROW) return check.status();
   if (!whole) return ERROR_REGISTRY_CORRUPT;
   remember_checked(device_, inode_);
   return ERROR_SUCCESS;
