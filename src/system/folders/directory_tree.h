@@ -14,7 +14,10 @@
 //
 // No function follows a link below the path it is given: a link to a folder
 // found inside a tree is removed as a link, and what it points to is left
-// alone. On POSIX the path itself is not followed either when it is the link.
+// alone. On POSIX the path itself is not followed either when it is the link,
+// a link on the way that another account can have made stops the call, a
+// relative path still ending in ".." once its dot segments are resolved is
+// refused, and a tree more than 128 folders deep is not removed.
 #pragma once
 
 #include "runtime/allocation.h"
