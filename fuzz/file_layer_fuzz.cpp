@@ -9,8 +9,8 @@
 // No call may block, follow a link to write, or crash; a value written reads
 // back as written; and an emptied scratch folder is empty.
 #include "platform/syscalls.h"
-#include "util/system/directory_tree.h"
-#include "util/system/registry.h"
+#include "system/folders/directory_tree.h"
+#include "system/registry/registry.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 // 100 000 keys, and the size of a value of 1 to 64 MiB asked without a
 // buffer, each against the least a reader of the same file must do: open it,
 // run one indexed SELECT (of the value; of length(data)) and close it.
-#include "util/system/registry.h"
+#include "system/registry/registry.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
