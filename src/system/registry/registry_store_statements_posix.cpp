@@ -22,6 +22,20 @@ narrow_string registry_folded_name(const narrow_string& name) {
   return utf16_to_utf8(units.c_str());
 }
 
+namespace {
+
+// A lookup by parent (?1) and name (?2): ERROR_SUCCESS on its row,
+// ERROR_FILE_NOT_FOUND without one, or the statement's status.
+DWORD look_up(statement& find, std::int64_t parent, const narrow_string& name) {
+  find.bind(1, parent);
+  find.bind_text(2, registry_folded_name(name));
+  const int code = find.step();
+  if (code == SQLITE_ROW) return ERROR_SUCCESS;
+  return code == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : find.status();
+}
+
+}  // namespace
+
 DWORD registry_store::find_key(std::int64_t parent, const module_vector<narrow_string>& names,
                                std::int64_t& key) {
   if (names.empty()) {
@@ -33,11 +47,8 @@ DWORD registry_store::find_key(std::int64_t parent, const module_vector<narrow_s
     std::int64_t current = parent;
     for (const narrow_string& name : names) {
       statement find(db_, "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
-      find.bind(1, current);
-      find.bind_text(2, registry_folded_name(name));
-      const int code = find.step();
-      if (code == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-      if (code != SQLITE_ROW) return noted(find.status());
+      const DWORD status = look_up(find, current, name);
+      if (status != ERROR_SUCCESS) return noted(status);
       current = find.column_int(0);
     }
     key = current;
@@ -98,11 +109,8 @@ DWORD registry_store::get_value(std::int64_t key, const narrow_string& name, DWO
   if (empty_) return ERROR_FILE_NOT_FOUND;
   try {
     statement find(db_, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2");
-    find.bind(1, key);
-    find.bind_text(2, registry_folded_name(name));
-    const int code = find.step();
-    if (code == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-    if (code != SQLITE_ROW) return noted(find.status());
+    const DWORD status = look_up(find, key, name);
+    if (status != ERROR_SUCCESS) return noted(status);
     type = static_cast<DWORD>(find.column_int(0));
     data = find.column_bytes(1);
     return ERROR_SUCCESS;
@@ -119,11 +127,8 @@ DWORD registry_store::value_size(std::int64_t key, const narrow_string& name, DW
   try {
     statement find(db_,
                    "SELECT type, length(data) FROM registry_value WHERE key = ?1 AND folded = ?2");
-    find.bind(1, key);
-    find.bind_text(2, registry_folded_name(name));
-    const int code = find.step();
-    if (code == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-    if (code != SQLITE_ROW) return noted(find.status());
+    const DWORD status = look_up(find, key, name);
+    if (status != ERROR_SUCCESS) return noted(status);
     type = static_cast<DWORD>(find.column_int(0));
     size = static_cast<std::uint64_t>(find.column_int(1));
     return ERROR_SUCCESS;
