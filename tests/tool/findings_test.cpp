@@ -1,6 +1,7 @@
 // The findings of a weak identity, from what a composition reports; the
 // same cases on both targets.
 #include "findings.h"
+#include "identity/peer_id_generator.h"
 #include "report.h"
 #include "support/fake_adapters.h"
 #include "support/fake_profile.h"
@@ -109,6 +110,43 @@ TEST_F(Findings, ComposedIdentityIsJudgedByTheAcceptedAdapter) {
     fakes.adapters.adapters = r.adapters;
     report rep;
     ASSERT_TRUE(compose_with_report(0, false, rep)) << r.name;
+    EXPECT_EQ(names(find_weaknesses(rep)), r.expected) << r.name;
+  }
+}
+
+// Composed in the module (--module): the identifier's bytes are judged as
+// this process's selection when they are the same ones, and only then.
+TEST_F(Findings, ModuleBytesAreJudgedWhenThisProcessSelectsTheSame) {
+  test::identity_fakes fakes;
+  test::fake_profile profile("K3X");
+  const std::vector<test::fake_adapter> template_adapter = {
+      {"eth0", {0x02, 0xFC, 0x00, 0x00, 0x00, 0x01}}};
+  struct row {
+    const char* name;
+    std::vector<test::fake_adapter> in_module;
+    std::vector<test::fake_adapter> in_process;
+    std::vector<std::string> expected;
+  };
+  const row rows[] = {
+      {"a cloud template's adapter",
+       template_adapter,
+       template_adapter,
+       {"locally_administered_address"}},
+      {"no adapter: the volume", {}, {}, {"volume_serial_fallback"}},
+      {"bytes this process does not select",
+       template_adapter,
+       {{"eth0", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}}},
+       {}},
+  };
+  fakes.volume.serial = 0x1234ABCD;
+  for (const auto& r : rows) {
+    fakes.adapters.adapters = r.in_module;
+    const std::string id = compose_peer_id_without_host(0).c_str();
+    fakes.adapters.adapters = r.in_process;
+    report rep;
+    rep.code = code_state::unknown;
+    report_from_peer_id(id, 0, rep);
+    source_of_module_bytes(rep);
     EXPECT_EQ(names(find_weaknesses(rep)), r.expected) << r.name;
   }
 }

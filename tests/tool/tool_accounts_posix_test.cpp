@@ -110,6 +110,9 @@ TEST_F(ToolAccounts, StrictStatusFollowsTheStrictFindings) {
     if (weak) {
       EXPECT_NE(strict.output.find("idmint: warning: "), std::string::npos) << strict.output;
     }
+    // Composed by the module, the same identity is judged the same.
+    const test::child_result module = run_tool(who, data, {"--module", "--strict"});
+    EXPECT_EQ(status_of(module), status_of(strict)) << module.output;
   }
 }
 

@@ -73,7 +73,8 @@ std::vector<finding> find_weaknesses(const report& r) {
   std::vector<finding> found;
   std::uint8_t bytes[6];
   const bool have_bytes = hex_to_bytes(bytes, 6, narrow_string(r.identity_bytes.c_str()));
-  // In the module the source is unknown; the bytes and the code still show.
+  // Bytes of a module's whose source is unknown are not judged by their bits;
+  // the rest still shows.
   if (have_bytes && r.identity_source == "adapter") {
     const std::uint8_t first = first_address_byte(bytes);
     if ((first & locally_administered_bit) != 0) found.push_back(locally_administered);

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     }
     r.code = code_state::unknown;
     report_from_peer_id(id, options.release, r);
+    source_of_module_bytes(r);
   } else if (!compose_with_report(options.release, options.explain, r)) {
     std::fprintf(stderr, "idmint: out of memory\n");
     return exit_failure;

@@ -69,6 +69,10 @@ void judge_adapters(report& out, bool explain) {
   }
 }
 
+std::string hex_of(const narrow_string& bytes) {
+  return bytes_to_hex(reinterpret_cast<const BYTE*>(bytes.data()), 6).c_str();
+}
+
 void find_identity_bytes(report& out) {
   narrow_string bytes;
   if (read_adapter_address(bytes)) {
@@ -81,7 +85,7 @@ void find_identity_bytes(report& out) {
     out.adapter.clear();
     bytes.assign(6, '\xFF');
   }
-  out.identity_bytes = bytes_to_hex(reinterpret_cast<const BYTE*>(bytes.data()), 6).c_str();
+  out.identity_bytes = hex_of(bytes);
 }
 
 }  // namespace
@@ -138,6 +142,15 @@ void report_from_peer_id(const std::string& peer_id, std::uint32_t release, repo
   if (out.identity_bytes.empty()) out.identity_bytes = peer_id.substr(0, 12);
   out.product_code = peer_id.substr(12, 3);
   out.release_character = peer_id[15];
+}
+
+void source_of_module_bytes(report& out) {
+  narrow_string bytes;
+  if (read_adapter_address(bytes) && hex_of(bytes) == out.identity_bytes) {
+    out.identity_source = "adapter";
+  } else if (volume_serial_address(bytes) && hex_of(bytes) == out.identity_bytes) {
+    out.identity_source = "volume";
+  }
 }
 
 const char* fallback_reason(const report& r) {

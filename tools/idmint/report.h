@@ -50,6 +50,11 @@ bool compose_with_report(std::uint32_t release, bool explain, report& out);
 // The parts that the identifier itself shows, for a composition in the module.
 void report_from_peer_id(const std::string& peer_id, std::uint32_t release, report& out);
 
+// The source of a module's identity bytes: the adapter's or the volume's when
+// they are the ones this process selects on the same machine, else left
+// unknown (and not judged by their address bits).
+void source_of_module_bytes(report& out);
+
 // Why the identifier will not last, or null when it will.
 const char* fallback_reason(const report& r);
 // "default_code", "all_zero" or null, for JSON.
