@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -127,6 +128,20 @@ double collision_rate(int n, int trials, std::int64_t span, bool entropy, std::u
   return static_cast<double>(collided) / trials;
 }
 
+// The chance that two independent codes are the same: the sums of two draws
+// of 0 to 32767, reduced modulo 46655.
+double code_match_chance() {
+  constexpr int draws = 32768, codes = 46655;
+  std::vector<double> share(codes, 0.0);
+  for (int sum = 0; sum <= 2 * (draws - 1); ++sum) {
+    const int ways = sum < draws ? sum + 1 : 2 * draws - 1 - sum;
+    share[sum % codes] += static_cast<double>(ways) / draws / draws;
+  }
+  double same = 0;
+  for (const double p : share) same += p * p;
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +185,13 @@ int main(int argc, char** argv) {
   std::printf("\nBirthday bound of the 46 654 codes:");
   for (const int n : sizes) {
     std::printf(" %.3f (N=%d)", 1 - std::exp(-n * (n - 1.0) / (2 * 46654.0)), n);
+  }
+  // The sum of two draws is not uniform: middle sums are likelier, so two
+  // independent codes match a little more often than 1 in 46 654.
+  const double same_code = code_match_chance();
+  std::printf("\nExpected from the draws (1 in %.0f):", 1 / same_code);
+  for (const int n : sizes) {
+    std::printf(" %.3f (N=%d)", 1 - std::exp(-n * (n - 1.0) / 2 * same_code), n);
   }
   std::printf("\n");
   platform::restore_syscalls();
