@@ -4,7 +4,8 @@
 // reading rules written here on its own, line by line: every lookup must
 // give the reference's answer, on the text and on the updated text; an update
 // with storable names must read back as the reference reads the value as
-// written; and every other entry the text names must read as before.
+// written; a deletion must leave the key reading as the reference's next
+// entry of it; and every other entry the text names must read as before.
 #include "identity/profile_text.h"
 
 #include <cctype>
@@ -96,6 +97,26 @@ std::optional<std::string_view> reference_lookup(const std::vector<reference_lin
   return std::nullopt;
 }
 
+// What a lookup finds once the entry it found is deleted: the next entry of
+// the key in that same section.
+std::optional<std::string_view> reference_next(const std::vector<reference_line>& lines,
+                                               std::string_view section, std::string_view key) {
+  section = strip(section, " ");
+  key = strip(key, " \t");
+  if (key.empty()) return std::nullopt;
+  bool inside = false, first_gone = false;
+  for (const auto& line : lines) {
+    if (line.kind == reference_line::section) {
+      if (inside) return std::nullopt;
+      inside = equal_names(line.name, section);
+    } else if (inside && line.kind == reference_line::entry && equal_names(line.name, key)) {
+      if (first_gone) return line.value;
+      first_gone = true;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string_view> module_lookup(std::string_view text, std::string_view section,
                                               std::string_view key) {
   std::string_view value;
@@ -125,13 +146,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<reference_line> before = reference_lines(text);
   expect(module_lookup(text, section, key) == reference_lookup(before, section, key));
-  if (!idmint::profile_storable(section, key, value)) return 0;
 
-  const idmint::narrow_string written = idmint::profile_update(text, section, key, value);
+  // A deletion takes the entry found, so the next one of the key reads.
+  const idmint::narrow_string kept = idmint::profile_remove(text, section, key);
+  const std::string_view removed(kept.data(), kept.size());
+  expect(module_lookup(removed, section, key) == reference_next(before, section, key));
+  expect(reference_lookup(reference_lines(removed), section, key) ==
+         reference_next(before, section, key));
+
+  const bool storable = idmint::profile_storable(section, key, value);
+  const idmint::narrow_string written =
+      storable ? idmint::profile_update(text, section, key, value) : idmint::narrow_string();
   const std::string_view updated(written.data(), written.size());
   const std::vector<reference_line> after = reference_lines(updated);
-  expect(reference_lookup(after, section, key) == read_value(value));
-  expect(module_lookup(updated, section, key) == read_value(value));
+  if (storable) {
+    expect(reference_lookup(after, section, key) == read_value(value));
+    expect(module_lookup(updated, section, key) == read_value(value));
+  }
 
   // Every entry named in the text, in the section it lies in.
   std::string_view current;
@@ -147,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const auto was = reference_lookup(before, current, line.name);
+    expect(module_lookup(removed, current, line.name) == was);
+    if (!storable) continue;
     expect(reference_lookup(after, current, line.name) == was);
     expect(module_lookup(updated, current, line.name) == was);
   }
