@@ -11,7 +11,8 @@ forget_outcome forget_code() {
     out.result = forget_result::refused;
     return out;
   }
-  // Nothing is created on the way: a missing folder holds no code.
+  // Persist is not created on the way: a missing folder holds no code. (The
+  // shell query still makes a missing data folder, as it does for every call.)
   const narrow_string file = product_code_file(false);
   if (file.empty()) {
     out.message = "the data folder's path does not fit; no product code is stored";
