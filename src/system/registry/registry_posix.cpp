@@ -93,18 +93,19 @@ DWORD size_with_terminator(DWORD type, const BYTE* data, DWORD size, bool narrow
 }
 
 // And it ends text it returns with a zero when the data lack one and the
-// buffer has room for it, without counting it in the size.
+// buffer has room for it, without counting it in the size. The zero unit of
+// wide text goes right after the data, even after an odd size, so no byte
+// returned is overwritten.
 void terminate_returned_text(DWORD type, BYTE* data, DWORD size, DWORD room, bool narrow) {
   if (data == nullptr || size == 0 || !is_text_type(type)) return;
   if (narrow) {
     if (size < room && data[size - 1] != 0) data[size] = 0;
     return;
   }
-  const DWORD end = size - size % sizeof(WCHAR);
-  if (end == 0 || end + sizeof(WCHAR) > room) return;
-  if (data[end - 2] != 0 || data[end - 1] != 0) {
-    data[end] = 0;
-    data[end + 1] = 0;
+  if (size < sizeof(WCHAR) || room - size < sizeof(WCHAR)) return;
+  if (data[size - 2] != 0 || data[size - 1] != 0) {
+    data[size] = 0;
+    data[size + 1] = 0;
   }
 }
 

@@ -133,27 +133,45 @@ TEST_F(RegistryValues, TextCountsAFollowingZeroAsItsTerminator) {
 
 // Text returned without a terminator gets one after it when the buffer has
 // room, not counted in the size; a buffer just large enough is left as is.
+// Wide text of an odd size gets its zero unit after its last byte.
 TEST_F(RegistryValues, ReturnedTextIsEndedWhereThereIsRoom) {
-  ASSERT_EQ(set(key_.user("Open"), "abc", REG_SZ), 0);
-  for (const bool wide : {false, true}) {
-    SCOPED_TRACE(wide ? "wide" : "narrow");
-    const std::uint32_t length = wide ? 6 : 3;
-    const std::uint32_t zero_bytes = wide ? 2 : 1;
-    for (const std::uint32_t room : {length + zero_bytes, length}) {
-      BYTE buffer[16];
-      std::fill(std::begin(buffer), std::end(buffer), BYTE{0x55});
-      std::uint32_t size = room;
-      std::uint32_t type = REG_NONE;
-      const narrow_string path = key_.user("Open");
-      ASSERT_EQ(wide ? registry_query_value_w(path, buffer, size, type)
-                     : registry_query_value(path, buffer, size, type),
-                0);
-      EXPECT_EQ(size, length);
-      const BYTE expected = room > length ? 0 : 0x55;
-      for (std::uint32_t i = 0; i < zero_bytes; ++i) {
-        EXPECT_EQ(buffer[length + i], expected) << "room " << room;
-      }
-    }
+  const struct {
+    const char* label;
+    std::string stored;
+    std::uint32_t type;
+    bool wide_set, wide_query;
+    std::uint32_t room;
+    std::uint32_t size;
+    const char* buffer;  // the first eight bytes after the query
+  } rows[] = {
+      {"narrow, room", "abc", REG_SZ, false, false, 4, 3, "61 62 63 00 55 55 55 55"},
+      {"narrow, no room", "abc", REG_SZ, false, false, 3, 3, "61 62 63 55 55 55 55 55"},
+      {"wide, room", "abc", REG_SZ, false, true, 8, 6, "61 00 62 00 63 00 00 00"},
+      {"wide, no room", "abc", REG_SZ, false, true, 6, 6, "61 00 62 00 63 00 55 55"},
+      {"wide, terminated", utf16le(std::u16string_view(u"ab\0", 3)), REG_SZ, true, true, 8, 6,
+       "61 00 62 00 00 00 55 55"},
+      {"wide, odd size, room", std::string("a\0b\0c", 5), REG_SZ, true, true, 7, 5,
+       "61 00 62 00 63 00 00 55"},
+      {"wide, odd size, no room", std::string("a\0b\0c", 5), REG_SZ, true, true, 6, 5,
+       "61 00 62 00 63 55 55 55"},
+      {"expandable", "abc", REG_EXPAND_SZ, false, false, 4, 3, "61 62 63 00 55 55 55 55"},
+      {"multi-string", std::string("a\0b", 3), REG_MULTI_SZ, false, true, 8, 6,
+       "61 00 00 00 62 00 00 00"},
+      {"binary", "abc", REG_BINARY, false, false, 4, 3, "61 62 63 55 55 55 55 55"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const narrow_string path = key_.user("Open");
+    ASSERT_EQ(set(path, row.stored, row.type, row.wide_set), 0);
+    BYTE buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), BYTE{0x55});
+    std::uint32_t size = row.room;
+    std::uint32_t type = REG_NONE;
+    ASSERT_EQ(row.wide_query ? registry_query_value_w(path, buffer, size, type)
+                             : registry_query_value(path, buffer, size, type),
+              0);
+    EXPECT_EQ(size, row.size);
+    EXPECT_EQ(hex_bytes(std::string(reinterpret_cast<const char*>(buffer), 8)), row.buffer);
   }
 }
 
