@@ -3,6 +3,7 @@
 #include "system/registry/registry.h"
 
 #include "platform/syscalls.h"
+#include "support/allocation_failure.h"
 #include "support/syscall_override.h"
 #include "system/registry/registry_test_key.h"
 #include "text/ascii_case.h"
@@ -521,6 +522,45 @@ TEST_F(RegistryValues, EveryOpenedKeyIsClosed) {
   EXPECT_EQ(registry_query_value(key_.user("Counted\\Value"), small, size, type),
             static_cast<std::int32_t>(ERROR_MORE_DATA));
   EXPECT_FALSE(registry_read_string(key_.user("Absent\\Value"), text));
+  EXPECT_EQ(key_count::open, 0);
+}
+
+// Memory running out at any allocation of a core function answers
+// ERROR_NOT_ENOUGH_MEMORY, never another status, and leaves no key open.
+TEST_F(RegistryValues, RunningOutOfMemoryAnswersNotEnoughMemory) {
+  test::scoped_syscall open(&platform::syscall_table::RegOpenKeyExA, &key_count::counted_open);
+  test::scoped_syscall create(&platform::syscall_table::RegCreateKeyExA,
+                              &key_count::counted_create);
+  test::scoped_syscall close(&platform::syscall_table::RegCloseKey, &key_count::counted_close);
+  const narrow_string path = key_.user("Scarce\\Value");
+  const BYTE data[4] = {1, 2, 3, 4};
+  ASSERT_EQ(registry_set_value(path, data, sizeof data, REG_BINARY), 0);
+  const auto scarce = static_cast<std::int32_t>(ERROR_NOT_ENOUGH_MEMORY);
+  for (const bool wide : {false, true}) {
+    // Until an allocation after the last one the calls make fails.
+    for (std::uint32_t successes = 0;; ++successes) {
+      SCOPED_TRACE(::testing::Message() << (wide ? "wide, " : "narrow, ") << successes);
+      ASSERT_LT(successes, 200u);
+      std::int32_t set_status;
+      std::int32_t query_status;
+      BYTE buffer[8];
+      std::uint32_t size = sizeof buffer;
+      std::uint32_t type = REG_NONE;
+      {
+        test::allocation_failure failing(successes);
+        set_status = wide ? registry_set_value_w(path, data, sizeof data, REG_BINARY)
+                          : registry_set_value(path, data, sizeof data, REG_BINARY);
+        query_status = wide ? registry_query_value_w(path, buffer, size, type)
+                            : registry_query_value(path, buffer, size, type);
+      }
+      EXPECT_TRUE(set_status == 0 || set_status == scarce) << set_status;
+      EXPECT_TRUE(query_status == 0 || query_status == scarce) << query_status;
+      if (successes == 0) {
+        EXPECT_EQ(set_status, scarce);
+      }
+      if (set_status == 0 && query_status == 0) break;
+    }
+  }
   EXPECT_EQ(key_count::open, 0);
 }
 
