@@ -95,15 +95,16 @@ DWORD size_with_terminator(DWORD type, const BYTE* data, DWORD size, bool narrow
 // And it ends text it returns with a zero when the data lack one and the
 // buffer has room for it, without counting it in the size. The zero unit of
 // wide text goes right after the data, even after an odd size, so no byte
-// returned is overwritten.
+// returned is overwritten; its last two bytes (one, for a single byte) tell
+// whether the data end in a zero.
 void terminate_returned_text(DWORD type, BYTE* data, DWORD size, DWORD room, bool narrow) {
   if (data == nullptr || size == 0 || !is_text_type(type)) return;
   if (narrow) {
     if (size < room && data[size - 1] != 0) data[size] = 0;
     return;
   }
-  if (size < sizeof(WCHAR) || room - size < sizeof(WCHAR)) return;
-  if (data[size - 2] != 0 || data[size - 1] != 0) {
+  if (room - size < sizeof(WCHAR)) return;
+  if (data[size - 1] != 0 || (size >= 2 && data[size - 2] != 0)) {
     data[size] = 0;
     data[size + 1] = 0;
   }

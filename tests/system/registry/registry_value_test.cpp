@@ -155,6 +155,7 @@ TEST_F(RegistryValues, ReturnedTextIsEndedWhereThereIsRoom) {
        "61 00 62 00 63 00 00 55"},
       {"wide, odd size, no room", std::string("a\0b\0c", 5), REG_SZ, true, true, 6, 5,
        "61 00 62 00 63 55 55 55"},
+      {"wide, one byte", std::string("a", 1), REG_SZ, true, true, 3, 1, "61 00 00 55 55 55 55 55"},
       {"expandable", "abc", REG_EXPAND_SZ, false, false, 4, 3, "61 62 63 00 55 55 55 55"},
       {"multi-string", std::string("a\0b", 3), REG_MULTI_SZ, false, true, 8, 6,
        "61 00 00 00 62 00 00 00"},
