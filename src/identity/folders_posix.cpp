@@ -85,7 +85,7 @@ DWORD GetFileAttributesA(LPCSTR path_text) {
   if (path_text == nullptr) return INVALID_FILE_ATTRIBUTES;
   narrow_string resolved;
   try {
-    resolved = resolve_dot_segments(path_text, '/');
+    resolved = resolve_dot_segments(path_text, '/', true);
   } catch (const std::bad_alloc&) {
     return INVALID_FILE_ATTRIBUTES;
   }
@@ -137,7 +137,7 @@ BOOL CreateDirectoryA(LPCSTR path_text, LPSECURITY_ATTRIBUTES attributes) {
   }
   narrow_string resolved;
   try {
-    resolved = resolve_dot_segments(path_text, '/');
+    resolved = resolve_dot_segments(path_text, '/', true);
   } catch (const std::bad_alloc&) {
     set_last_error(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;

@@ -3,8 +3,22 @@
 #include <string_view>
 
 namespace idmint {
+namespace {
 
-narrow_string resolve_dot_segments(const narrow_string& path, char separator) {
+std::string_view trimmed(std::string_view name, bool last) {
+  if (last) {
+    const std::size_t kept = name.find_last_not_of(". ");
+    return kept == std::string_view::npos ? std::string_view() : name.substr(0, kept + 1);
+  }
+  if (name.back() == '.' && name.find_first_not_of('.') != std::string_view::npos) {
+    name.remove_suffix(1);
+  }
+  return name;
+}
+
+}  // namespace
+
+narrow_string resolve_dot_segments(const narrow_string& path, char separator, bool whole) {
   if (path.empty()) return path;
   const bool rooted = path.front() == separator;
   module_vector<std::string_view> names;
@@ -13,11 +27,13 @@ narrow_string resolve_dot_segments(const narrow_string& path, char separator) {
   for (std::size_t start = 0; start <= text.size();) {
     std::size_t end = text.find(separator, start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view name = text.substr(start, end - start);
+    std::string_view name = text.substr(start, end - start);
+    const bool last = whole && end == text.size();
     start = end + 1;
     if (name.empty() || name == ".") continue;
     if (name != "..") {
-      names.push_back(name);
+      name = trimmed(name, last);
+      if (!name.empty()) names.push_back(name);
     } else if (names.size() > climbs) {
       names.pop_back();
     } else if (!rooted) {

@@ -76,6 +76,9 @@ TEST_F(DirectoryTree, CreateDirectoryPathMakesEveryFolder) {
       // "." and ".." are resolved on the text, never on what is on disk.
       {"dot-dot past a file", "a8\\f\\x\\..\\..\\ok", {"a8\\f"}, false, true, {"a8\\ok\\"}},
       {"dot segments", "a9\\.\\b\\.\\c", {}, false, true, {"a9\\b\\c\\"}},
+      // Periods and spaces trimmed from names as Win32 trims them.
+      {"a period after a name", "b1\\d.\\e.", {}, false, true, {"b1\\d\\e\\"}},
+      {"a space after a name", "b2\\d \\e ", {}, false, false, {"b2\\d\\"}},
   };
   for (const bool wide : {false, true}) {
     for (const create_case& row : cases) {
@@ -154,6 +157,7 @@ TEST_F(DirectoryTree, EdgeCases) {
       {"trailing separator", {"e3\\f", "e3\\d\\g"}, "e3\\", true, false, true, false},
       {"a file, not a folder", {"e4"}, "e4", true, true, false, true},
       {"dot-dot past a file", {"e5\\f", "e5\\d\\g"}, "e5\\f\\..", true, false, true, false},
+      {"a final period", {"e6\\f"}, "e6.", true, false, true, false},
   };
   for (const bool wide : {false, true}) {
     for (const edge_case& row : cases) {
