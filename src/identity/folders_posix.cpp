@@ -58,8 +58,17 @@ bool make_folder_chain(std::string_view path) {
 
 BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
   if (path == nullptr || csidl != CSIDL_COMMON_APPDATA) return FALSE;
-  const char* folder = std::getenv("IDMINT_DATA_DIR");
-  if (folder == nullptr || folder[0] != '/') folder = default_data_folder;
+  const char* setting = std::getenv("IDMINT_DATA_DIR");
+  if (setting == nullptr || setting[0] != '/') setting = default_data_folder;
+  // As Windows gives it: dot names resolved and names trimmed, so the paths
+  // built on it name the folder the calls resolve them to.
+  narrow_string resolved;
+  try {
+    resolved = resolve_dot_segments(setting, '/', true);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+  const char* folder = resolved.c_str();
   // "/x/" names the same folder as "/x"; a lone "/" stays as it is.
   std::size_t length = std::strlen(folder);
   while (length > 1 && folder[length - 1] == '/') --length;

@@ -65,6 +65,9 @@ TEST(ShellFolderPosix, DataFolderComesFromTheEnvironmentAndIsMadeOpenWhenAsked) 
       {"a file on the way is no folder", file + "/d", TRUE, false, FALSE, ""},
       {"missing, create", made, TRUE, false, TRUE, made},
       {"trailing separators dropped", made + "//", TRUE, true, TRUE, made},
+      // As Windows gives the folder: dot names resolved, names trimmed.
+      {"dot names resolved", made + "/./x/..", TRUE, false, TRUE, made},
+      {"a final period trimmed", made + ".", TRUE, false, TRUE, made},
       {"missing, no create", root.text() + "/c", FALSE, false, FALSE, ""},
       {"too long", root.text() + "/" + std::string(150, 'x') + "/" + std::string(150, 'y'), TRUE,
        false, FALSE, ""},
