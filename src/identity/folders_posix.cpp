@@ -35,6 +35,17 @@ bool is_folder(std::string_view path) {
   return open_folder(path).get() >= 0;
 }
 
+// The path as Win32 resolves it before any call (lexical_path.h); false when
+// memory runs out.
+bool resolve_as_windows(const char* path, narrow_string& resolved) {
+  try {
+    resolved = resolve_dot_segments(path, '/', true);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Makes each missing folder of `path` in turn; true when all of it is a
 // folder at the end. A part that exists but is no folder fails.
 bool make_folder_chain(std::string_view path) {
@@ -63,11 +74,7 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
   // As Windows gives it: dot names resolved and names trimmed, so the paths
   // built on it name the folder the calls resolve them to.
   narrow_string resolved;
-  try {
-    resolved = resolve_dot_segments(setting, '/', true);
-  } catch (const std::bad_alloc&) {
-    return FALSE;
-  }
+  if (!resolve_as_windows(setting, resolved)) return FALSE;
   const char* folder = resolved.c_str();
   // "/x/" names the same folder as "/x"; a lone "/" stays as it is.
   std::size_t length = std::strlen(folder);
@@ -93,11 +100,7 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
 DWORD GetFileAttributesA(LPCSTR path_text) {
   if (path_text == nullptr) return INVALID_FILE_ATTRIBUTES;
   narrow_string resolved;
-  try {
-    resolved = resolve_dot_segments(path_text, '/', true);
-  } catch (const std::bad_alloc&) {
-    return INVALID_FILE_ATTRIBUTES;
-  }
+  if (!resolve_as_windows(path_text, resolved)) return INVALID_FILE_ATTRIBUTES;
   const char* path = resolved.c_str();
   if (is_folder(path)) return FILE_ATTRIBUTE_DIRECTORY;
   std::string_view leaf;
@@ -145,9 +148,7 @@ BOOL CreateDirectoryA(LPCSTR path_text, LPSECURITY_ATTRIBUTES attributes) {
     return FALSE;
   }
   narrow_string resolved;
-  try {
-    resolved = resolve_dot_segments(path_text, '/', true);
-  } catch (const std::bad_alloc&) {
+  if (!resolve_as_windows(path_text, resolved)) {
     set_last_error(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
