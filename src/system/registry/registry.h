@@ -43,7 +43,10 @@ std::int32_t registry_query_value(const narrow_string& path, BYTE* data, std::ui
 std::int32_t registry_query_value_w(const narrow_string& path, BYTE* data, std::uint32_t& size,
                                     std::uint32_t& type);
 
-// Creates the key and any missing keys above it, then sets the value.
+// Creates the key and any missing keys above it, then sets the value. Text
+// data (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) that do not end in a zero byte
+// (narrow) or unit (wide) must be readable one byte or unit past `size`: the
+// platform's set call reads it there and, when it is zero, stores it too.
 std::int32_t registry_set_value(const narrow_string& path, const BYTE* data, std::uint32_t size,
                                 std::uint32_t type);
 std::int32_t registry_set_value_w(const narrow_string& path, const BYTE* data, std::uint32_t size,
