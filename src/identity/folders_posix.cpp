@@ -72,10 +72,10 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
   const char* setting = std::getenv("IDMINT_DATA_DIR");
   if (setting == nullptr || setting[0] != '/') setting = default_data_folder;
   // As Windows gives it: dot names resolved and names trimmed, so the paths
-  // built on it name the folder the calls resolve them to.
-  narrow_string resolved;
-  if (!resolve_as_windows(setting, resolved)) return FALSE;
-  const char* folder = resolved.c_str();
+  // built on it name the folder the calls resolve them to. No storage is
+  // taken: running out of it must not move the data folder to a fallback.
+  char folder[MAX_PATH + 2];
+  if (resolve_dot_segments(setting, '/', true, folder, sizeof folder) < 0) return FALSE;
   // "/x/" names the same folder as "/x"; a lone "/" stays as it is.
   std::size_t length = std::strlen(folder);
   while (length > 1 && folder[length - 1] == '/') --length;

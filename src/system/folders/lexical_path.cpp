@@ -18,36 +18,63 @@ std::string_view trimmed(std::string_view name, bool last) {
 
 }  // namespace
 
-narrow_string resolve_dot_segments(const narrow_string& path, char separator, bool whole) {
-  if (path.empty()) return path;
+long resolve_dot_segments(std::string_view path, char separator, bool whole, char* out,
+                          std::size_t capacity) {
+  std::size_t length = 0;
+  const auto append = [&](std::string_view piece) {
+    if (length + piece.size() >= capacity) return false;
+    for (const char c : piece) out[length++] = c;
+    return true;
+  };
+  if (capacity == 0) return -1;
+  if (path.empty()) {
+    out[0] = '\0';
+    return 0;
+  }
   const bool rooted = path.front() == separator;
-  module_vector<std::string_view> names;
+  const std::size_t base = rooted ? 1 : 0;
+  if (rooted && !append(std::string_view(&separator, 1))) return -1;
+  std::size_t names = 0;
   std::size_t climbs = 0;  // the ".." a relative path starts with
-  const std::string_view text(path.data(), path.size());
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view name = text.substr(start, end - start);
-    const bool last = whole && end == text.size();
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find(separator, start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view name = path.substr(start, end - start);
+    const bool last = whole && end == path.size();
     start = end + 1;
     if (name.empty() || name == ".") continue;
     if (name != "..") {
       name = trimmed(name, last);
-      if (!name.empty()) names.push_back(name);
-    } else if (names.size() > climbs) {
-      names.pop_back();
+      if (name.empty()) continue;
+      if (names != 0 && !append(std::string_view(&separator, 1))) return -1;
+      if (!append(name)) return -1;
+      ++names;
+    } else if (names > climbs) {
+      // Back to the separator before the last name, or to the root.
+      while (length > base && out[length - 1] != separator) --length;
+      if (length > base) --length;
+      --names;
     } else if (!rooted) {
-      names.push_back(name);
+      if (names != 0 && !append(std::string_view(&separator, 1))) return -1;
+      if (!append(name)) return -1;
+      ++names;
       ++climbs;
     }
   }
-  narrow_string out = rooted ? narrow_string(1, separator) : narrow_string();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i != 0) out.push_back(separator);
-    out.append(names[i].data(), names[i].size());
+  if (length == 0 && !append(".")) return -1;
+  if (path.back() == separator && out[length - 1] != separator &&
+      !append(std::string_view(&separator, 1))) {
+    return -1;
   }
-  if (out.empty()) out.push_back('.');
-  if (path.back() == separator && out.back() != separator) out.push_back(separator);
+  out[length] = '\0';
+  return static_cast<long>(length);
+}
+
+narrow_string resolve_dot_segments(const narrow_string& path, char separator, bool whole) {
+  narrow_string out(path.size() + 3, '\0');
+  const long length = resolve_dot_segments(std::string_view(path.data(), path.size()), separator,
+                                           whole, out.data(), out.size());
+  out.resize(static_cast<std::size_t>(length));
   return out;
 }
 

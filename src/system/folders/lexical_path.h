@@ -6,6 +6,9 @@
 
 #include "runtime/allocation.h"
 
+#include <cstddef>
+#include <string_view>
+
 namespace idmint {
 
 // Each "." and each empty name (a doubled separator) dropped, each ".."
@@ -22,5 +25,12 @@ namespace idmint {
 // period, as the others do. A name of periods only is not trimmed but where it
 // is the last, so trimming never makes a "..".
 narrow_string resolve_dot_segments(const narrow_string& path, char separator, bool whole = false);
+
+// The same into `out` without taking storage, so a caller that must not fail
+// for lack of it (the data folder's lookup) need not: the resolved length,
+// or -1 when `capacity` bytes cannot hold it with its zero byte. The result
+// is never more than two bytes longer than the path.
+long resolve_dot_segments(std::string_view path, char separator, bool whole, char* out,
+                          std::size_t capacity);
 
 }  // namespace idmint
