@@ -13,8 +13,9 @@ shift 4
 # Run from the client's folder: the runner finds the build tree's prefix from
 # there for Wine's own programs too.
 cd "$(dirname "$client")"
+classes=('{5D72951E-2B86-41B9-835F-464346928269}' '{A76C153F-836B-489B-A333-930A7F22A1D4}')
 remove_keys() {
-  for clsid in '{5D72951E-2B86-41B9-835F-464346928269}' '{A76C153F-836B-489B-A333-930A7F22A1D4}'; do
+  for clsid in "${classes[@]}"; do
     for v in 32 64; do
       "$wine_run" reg delete "HKEY_CLASSES_ROOT\\CLSID\\$clsid" /f "/reg:$v" >/dev/null 2>&1 || true
     done
@@ -22,9 +23,10 @@ remove_keys() {
 }
 if [ "$view" = 64 ]; then
   # A 32-bit process is under WOW64 exactly when Windows names the machine's
-  # own architecture in PROCESSOR_ARCHITEW6432.
-  wow64=$("$wine_run" cmd /c 'echo %PROCESSOR_ARCHITEW6432%' | tr -d '\r')
-  if ! [[ $wow64 =~ ^(AMD64|ARM64)$ ]]; then
+  # own architecture in PROCESSOR_ARCHITEW6432; a 64-bit cmd names it in
+  # PROCESSOR_ARCHITECTURE.
+  machine=$("$wine_run" cmd /c 'echo %PROCESSOR_ARCHITECTURE% %PROCESSOR_ARCHITEW6432%' | tr -d '\r')
+  if ! [[ $machine =~ (^| )(AMD64|ARM64)( |$) ]]; then
     echo "registered_client: skipped, a 32-bit Windows has no 64-bit registry view"
     exit 0
   fi
@@ -33,6 +35,10 @@ trap remove_keys EXIT
 remove_keys
 # Wine's drive Z: is the root of the file system.
 "$wine_run" reg import "Z:$(echo "$reg" | tr / '\\')" "/reg:$view"
+for clsid in "${classes[@]}"; do
+  # The keys are there, in the view asked for, whatever the client then finds.
+  "$wine_run" reg query "HKEY_CLASSES_ROOT\\CLSID\\$clsid" "/reg:$view" >/dev/null
+done
 status=0
 output=$("$wine_run" "$client" 200 "$@" 2>&1 | tr -d '\r') || status=$?
 echo "$output"
