@@ -2,9 +2,10 @@
 // (u_strFromUTF8 / u_strToUTF8), utfcpp, and allocating a result of the same
 // size and copying it in ("alloc_copy"), every call producing an owned string
 // of the module's string types (see anchors.h). Texts of 8 and 64 characters
-// and of 1 KiB to 1 MiB of UTF-8, plain ASCII and mixed (Latin, Greek,
-// Japanese and emoji: one to four bytes per character). Each row also shows
-// the block its result holds against the result's size ("block/result").
+// and of 1 KiB to 1 MiB of UTF-8, plain ASCII, mixed (Latin, Greek, Japanese
+// and emoji: one to four bytes per character) and Japanese prose. Each row
+// also shows the block its result holds against the result's size
+// ("block/result").
 #include "text/utf/utf_conversion.h"
 
 #include "anchors.h"
@@ -47,6 +48,10 @@ constexpr std::u32string_view ascii_pattern =
 constexpr std::u32string_view mixed_pattern =
     U"Gr\u00FC\u00DFe, \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u65E5\u672C\u8A9E "
     U"\U0001F600 caf\u00E9 ";
+// Japanese prose: three bytes a character, punctuation included.
+constexpr std::u32string_view cjk_pattern =
+    U"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u66F8\u304F\u3002\u4ECA\u65E5\u306F"
+    U"\u5929\u6C17\u304C\u826F\u3044\u3001\u6563\u6B69\u306B\u884C\u304D\u307E\u3059\u3002";
 
 using to_utf16 = wide_string (*)(const sample&);
 using to_utf8 = narrow_string (*)(const sample&);
@@ -111,6 +116,9 @@ void register_utf_benchmarks() {
       {"mixed/16KiB", make_sample(mixed_pattern, SIZE_MAX, 16384)},
       {"mixed/64KiB", make_sample(mixed_pattern, SIZE_MAX, 65536)},
       {"mixed/1MiB", make_sample(mixed_pattern, SIZE_MAX, 1048576)},
+      {"cjk/1KiB", make_sample(cjk_pattern, SIZE_MAX, 1024)},
+      {"cjk/64KiB", make_sample(cjk_pattern, SIZE_MAX, 65536)},
+      {"cjk/1MiB", make_sample(cjk_pattern, SIZE_MAX, 1048576)},
   };
   const struct {
     const char* name;
@@ -149,6 +157,8 @@ void add_utf_goals(ratio_reporter& reporter) {
     // Mixed text: twice as fast as ICU.
     reporter.add_goal(d + "mixed/", "icu", 0.5);
     reporter.add_goal(d + "mixed/", "utfcpp", 1.0);
+    reporter.add_goal(d + "cjk/", "icu", 0.5);
+    reporter.add_goal(d + "cjk/", "utfcpp", 1.0);
   }
 }
 

@@ -17,69 +17,110 @@ namespace idmint::utf {
 
 namespace {
 
-IDMINT_AVX2 inline std::uint64_t in_range(__m256i x, int lo, int hi) {
-  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(lo)));
-  const __m256i span = _mm256_set1_epi8(static_cast<char>(hi - lo));
-  return static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, span), d)));
-}
-
-IDMINT_AVX2 inline std::uint64_t equal(__m256i x, int value) {
-  return static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(value)))));
-}
-
-IDMINT_AVX2 inline void classify32(__m256i x, int shift, utf8_classes& c) {
-  c.continuation |= in_range(x, 0x80, 0xBF) << shift;
-  c.lead2 |= in_range(x, 0xC2, 0xDF) << shift;
-  c.lead3 |= in_range(x, 0xE0, 0xEF) << shift;
-  c.lead4 |= in_range(x, 0xF0, 0xF4) << shift;
-  c.invalid |= (in_range(x, 0xC0, 0xC1) | in_range(x, 0xF5, 0xFF)) << shift;
-  c.e0 |= equal(x, 0xE0) << shift;
-  c.ed |= equal(x, 0xED) << shift;
-  c.f0 |= equal(x, 0xF0) << shift;
-  c.f4 |= equal(x, 0xF4) << shift;
-  c.below_a0 |= in_range(x, 0x80, 0x9F) << shift;
-  c.below_90 |= in_range(x, 0x80, 0x8F) << shift;
-}
-
+// Units of UTF-8 as if well formed, unchecked: one for every byte that is
+// no continuation byte, and one more for every four-byte lead. Byte counters
+// summed every 127 blocks (two a byte at most). False where even the count shows the text ill
+// formed: no units, or as many as bytes without every byte being ASCII.
 IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
-  utf8_carry carry;
-  std::size_t n = 0, i = 0;
-  for (; length - i >= 64; i += 64) {
-    const __m256i* p = reinterpret_cast<const __m256i*>(s + i);
-    const __m256i x0 = _mm256_loadu_si256(p), x1 = _mm256_loadu_si256(p + 1);
-    if (carry.need == 0 && _mm256_movemask_epi8(_mm256_or_si256(x0, x1)) == 0) {
-      n += 64;
-      continue;
+  const __m256i last_continuation = _mm256_set1_epi8(static_cast<char>(0xBF));
+  const __m256i top = _mm256_set1_epi8(static_cast<char>(0xF0));
+  __m256i sums = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+  std::size_t i = 0;
+  while (length - i >= 32) {
+    __m256i counts = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < 127 && length - i >= 32; ++k, i += 32) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+      high = _mm256_or_si256(high, x);
+      // Each mask lane is -1: subtracting it counts.
+      counts = _mm256_sub_epi8(counts, _mm256_cmpgt_epi8(x, last_continuation));
+      counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(_mm256_and_si256(x, top), top));
     }
-    utf8_classes c{};
-    classify32(x0, 0, c);
-    classify32(x1, 32, c);
-    if (utf8_errors(c, carry) != 0) return false;
-    n += utf16_units(c, ~std::uint64_t{0});
+    sums = _mm256_add_epi64(sums, _mm256_sad_epu8(counts, _mm256_setzero_si256()));
   }
-  if (i == length) {
-    if (carry.need != 0) return false;
-  } else {
-    // The last bytes as one more block, padded with zeros: a zero byte is no
-    // continuation, so a sequence cut by the end shows as an error.
-    alignas(32) unsigned char tail[64] = {};
-    std::memcpy(tail, s + i, length - i);
-    const __m256i x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
-    const __m256i x1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail + 32));
-    if (carry.need == 0 && _mm256_movemask_epi8(_mm256_or_si256(x0, x1)) == 0) {
-      n += length - i;
-    } else {
-      utf8_classes c{};
-      classify32(x0, 0, c);
-      classify32(x1, 32, c);
-      if (utf8_errors(c, carry) != 0) return false;
-      n += utf16_units(c, (std::uint64_t{1} << (length - i)) - 1);
-    }
+  alignas(32) std::uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+  std::size_t n = static_cast<std::size_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+  bool ascii = _mm256_movemask_epi8(high) == 0;
+  for (; i < length; ++i) {
+    n += !is_continuation(s[i]) + (s[i] >= 0xF0);
+    ascii = ascii && s[i] < 0x80;
   }
   *units = n;
-  return true;
+  return n != 0 && (n != length || ascii);
+}
+
+// The published check of Keiser and Lemire: each byte's error bits by three
+// nibble lookups over it and the byte before, then the continuation bytes a
+// three- or four-byte lead two or three bytes back demands.
+namespace check {
+constexpr char too_short = 1 << 0, too_long = 1 << 1, overlong3 = 1 << 2, too_large = 1 << 3,
+               surrogate = 1 << 4, overlong2 = 1 << 5, too_large_1000 = 1 << 6, overlong4 = 1 << 6,
+               two_continuations = static_cast<char>(1 << 7);
+constexpr char carry = too_short | too_long | two_continuations;
+}  // namespace check
+
+IDMINT_AVX2 inline __m256i table16(char a0, char a1, char a2, char a3, char a4, char a5, char a6,
+                                   char a7, char a8, char a9, char a10, char a11, char a12,
+                                   char a13, char a14, char a15) {
+  return _mm256_setr_epi8(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a0,
+                          a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15);
+}
+
+// Nonzero lanes where the 32 bytes at x break the rules, given the bytes one,
+// two and three places before each.
+IDMINT_AVX2 inline __m256i utf8_errors(__m256i x, __m256i prev1, __m256i prev2, __m256i prev3) {
+  using namespace check;
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i byte1_high =
+      table16(too_long, too_long, too_long, too_long, too_long, too_long, too_long, too_long,
+              two_continuations, two_continuations, two_continuations, two_continuations,
+              too_short | overlong2, too_short, too_short | overlong3 | surrogate,
+              too_short | too_large | too_large_1000 | overlong4);
+  const __m256i byte1_low =
+      table16(carry | overlong3 | overlong2 | overlong4, carry | overlong2, carry, carry,
+              carry | too_large, carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000, carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000, carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000, carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000, carry | too_large | too_large_1000 | surrogate,
+              carry | too_large | too_large_1000, carry | too_large | too_large_1000);
+  const char cont_low = too_long | overlong2 | two_continuations;
+  const __m256i byte2_high =
+      table16(too_short, too_short, too_short, too_short, too_short, too_short, too_short,
+              too_short, cont_low | overlong3 | too_large_1000 | overlong4,
+              cont_low | overlong3 | too_large, cont_low | surrogate | too_large,
+              cont_low | surrogate | too_large, too_short, too_short, too_short, too_short);
+  const __m256i special = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(byte1_high, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
+          _mm256_shuffle_epi8(byte1_low, _mm256_and_si256(prev1, nibble))),
+      _mm256_shuffle_epi8(byte2_high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+  // High bit where a lead two back is E0 or above, or three back F0 or above.
+  const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i must_continue =
+      _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(special, must_continue);
+}
+
+IDMINT_AVX2 inline __m256i load32(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+IDMINT_AVX2 inline __m256i errors_at(const unsigned char* p) {
+  return utf8_errors(load32(p), load32(p - 1), load32(p - 2), load32(p - 3));
+}
+
+// The errors of [p, end), p at least three bytes into the text: the last
+// bytes padded with zeros, which no sequence continues into, so one cut
+// short by the end shows.
+IDMINT_AVX2 bool well_formed_rest(const unsigned char* p, const unsigned char* end) {
+  __m256i errors = _mm256_setzero_si256();
+  for (; end - p >= 32; p += 32) errors = _mm256_or_si256(errors, errors_at(p));
+  unsigned char tail[3 + 32] = {};
+  std::memcpy(tail, p - 3, static_cast<std::size_t>(end - p) + 3);
+  errors = _mm256_or_si256(errors, errors_at(tail + 3));
+  return _mm256_testz_si256(errors, errors);
 }
 
 IDMINT_AVX2 inline __m256i widen16(const unsigned char* p) {
@@ -131,34 +172,121 @@ IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
   return out + __builtin_popcount(second);
 }
 
-IDMINT_AVX2 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
+// 32 bytes of two-byte characters, the first a lead, into 16 units.
+IDMINT_AVX2 inline void two_byte32(__m256i x, char16_t* out) {
+  const __m256i unit = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(x, units(0x1F)), 6),
+                                       _mm256_and_si256(_mm256_srli_epi16(x, 8), units(0x3F)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), unit);
+}
+
+// Eight three-byte characters, four of each 12-byte window, spread into
+// 32-bit lanes (last byte lowest) and decoded.
+IDMINT_AVX2 inline __m256i three_byte8(const unsigned char* first, const unsigned char* second) {
+  const __m256i spread = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2,
+                                          1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m256i windows = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+  const __m256i lanes =
+      _mm256_and_si256(_mm256_shuffle_epi8(windows, spread), _mm256_set1_epi32(0x000F3F3F));
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(lanes, _mm256_set1_epi32(0x3F)),
+                      _mm256_and_si256(_mm256_srli_epi32(lanes, 2), _mm256_set1_epi32(0x0FC0))),
+      _mm256_and_si256(_mm256_srli_epi32(lanes, 4), _mm256_set1_epi32(0xF000)));
+}
+
+// 48 bytes of three-byte characters, the first a lead, into 16 units; reads
+// 52 bytes.
+IDMINT_AVX2 inline void three_byte48(const unsigned char* p, char16_t* out) {
+  // Windows 0 and 2 in the low lanes, 1 and 3 in the high ones.
+  const __m256i packed = _mm256_packus_epi32(three_byte8(p, p + 12), three_byte8(p + 24, p + 36));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xD8));
+}
+
+// Decodes the character at *p by the scalar rule into `units`; false if it
+// is ill formed (the replacement character from anything but its own bytes).
+inline bool decode_one(const unsigned char*& p, char16_t*& out) {
+  if (*p < 0x80) {
+    *out++ = *p++;
+    return true;
+  }
+  const std::size_t taken = decode_sequence(p, out);
+  const bool good =
+      out[-1] != replacement || (taken == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD);
+  p += taken;
+  return good;
+}
+
+// Checked while converted, 64 bytes a step: ASCII widened, blocks of two- or
+// three-byte characters by their fixed layouts, others sixteen bytes at a
+// time. A step checks its 64 bytes whatever it takes, so every byte is
+// checked once at least before the rest, which is checked before any of it
+// is written. Until then ill-formed text only costs a wasted result.
+IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                           std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
-  // The first character alone, so that every step may read the byte before it.
+  // The first characters alone, so that every check may read three bytes
+  // back; into scratch, as the units counted need not be there.
   const unsigned char* p = s;
-  if (*p < 0x80) {
-    *out++ = *p++;
-  } else {
-    p += decode_sequence(p, out);
+  char16_t head[6];
+  char16_t* h = head;
+  while (p - s < 3) {
+    if (!decode_one(p, h)) return false;
   }
-  while (end - p >= 35 && out_end - out >= 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    if (_mm256_movemask_epi8(x) == 0) {
+  const auto head_units = static_cast<std::size_t>(h - head);
+  if (head_units > units) return false;
+  std::memcpy(out, head, head_units * sizeof(char16_t));
+  out += head_units;
+  __m256i errors = _mm256_setzero_si256();
+  bool cut_before = false;
+  while (end - p >= 66 && out_end - out >= 64) {
+    const __m256i x0 = load32(p), x1 = load32(p + 32);
+    if (_mm256_movemask_epi8(_mm256_or_si256(x0, x1)) == 0) {
+      // Only a sequence cut short before the block could be wrong here.
+      cut_before = cut_before || p[-1] >= 0xC0 || p[-2] >= 0xE0 || p[-3] >= 0xF0;
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                          _mm256_cvtepu8_epi16(_mm256_castsi256_si128(x)));
+                          _mm256_cvtepu8_epi16(_mm256_castsi256_si128(x0)));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
-                          _mm256_cvtepu8_epi16(_mm256_extracti128_si256(x, 1)));
+                          _mm256_cvtepu8_epi16(_mm256_extracti128_si256(x0, 1)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                          _mm256_cvtepu8_epi16(_mm256_castsi256_si128(x1)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 48),
+                          _mm256_cvtepu8_epi16(_mm256_extracti128_si256(x1, 1)));
+      out += 64;
+      p += 64;
+      continue;
+    }
+    errors = _mm256_or_si256(errors, _mm256_or_si256(errors_at(p), errors_at(p + 32)));
+    // Bit i for a byte that starts a character (or is ASCII).
+    const __m256i last_continuation = _mm256_set1_epi8(static_cast<char>(0xBF));
+    const std::uint64_t starts =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(x0, last_continuation))) |
+        (std::uint64_t{static_cast<std::uint32_t>(
+             _mm256_movemask_epi8(_mm256_cmpgt_epi8(x1, last_continuation)))}
+         << 32);
+    if (starts == 0x5555555555555555u) {
+      two_byte32(x0, out);
+      two_byte32(x1, out + 16);
       out += 32;
+      p += 64;
+    } else if ((starts & 0x1FFFFFFFFFFFFu) == 0x1249249249249u) {
+      three_byte48(p, out);
+      out += 16;
+      p += 48;
     } else {
       out = decode16(p, out);
       out = decode16(p + 16, out);
+      out = decode16(p + 32, out);
+      out = decode16(p + 48, out);
+      p += 64;
     }
-    p += 32;
   }
-  // The loop leaves fewer than 35 bytes, or fewer than 32 units and so at
-  // most 3 + 31 * 3 bytes.
-  finish_by_steps<16, 96, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
+  if (cut_before || !_mm256_testz_si256(errors, errors) || !well_formed_rest(p, end)) return false;
+  // The loop leaves fewer than 66 bytes, or fewer than 64 units and so at
+  // most 3 + 63 * 3 bytes.
+  finish_by_steps<16, 192, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
+  return true;
 }
 
 // Aligned blocks never cross a page, so the bytes read around the text are

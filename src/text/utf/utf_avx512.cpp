@@ -173,7 +173,7 @@ IDMINT_AVX512 inline void decode_tail(const unsigned char* p, const unsigned cha
   }
 }
 
-IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
+IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                             std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
@@ -203,6 +203,7 @@ IDMINT_AVX512 void to_utf16(const unsigned char* s, std::size_t length, char16_t
     p += 16;
   }
   decode_tail(p, end, out);
+  return true;
 }
 
 IDMINT_AVX512 inline std::uint32_t surrogate_kind(__m512i u, int kind) {

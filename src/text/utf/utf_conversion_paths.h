@@ -15,12 +15,15 @@ namespace idmint::utf {
 
 struct paths {
   const char* name;
-  // The length of well-formed UTF-8 text and its UTF-16 units; false for
-  // ill-formed text (or any text on the scalar path), which then goes to the
-  // scalar functions below.
+  // The length of UTF-8 text and the UTF-16 units it has if well formed;
+  // false for text known to be ill formed (and any text on the scalar path),
+  // which then goes to the scalar functions below. On true, units equals
+  // length only for ASCII text. A path may count without checking and leave
+  // the check to to_utf16.
   bool (*measure_utf8)(const unsigned char* text, std::size_t* length, std::size_t* units);
-  // Well-formed UTF-8 into its `units` units.
-  void (*to_utf16)(const unsigned char* text, std::size_t length, char16_t* out, std::size_t units);
+  // UTF-8 that measured `units` into that many units; false, having written
+  // anything within them, for ill-formed text.
+  bool (*to_utf16)(const unsigned char* text, std::size_t length, char16_t* out, std::size_t units);
   // The length of UTF-16 text; returns its UTF-8 bytes, unpaired surrogates
   // included.
   std::size_t (*measure_utf16)(const char16_t* text, std::size_t* length);

@@ -65,20 +65,17 @@ wide_string utf8_to_utf16(const char* text) {
   }
   const utf::paths& path = utf::active_paths();
   std::size_t length = 0, units = 0;
-  const bool well_formed = path.measure_utf8(s, &length, &units);
-  if (!well_formed) {
-    length = std::strlen(text);
-    units = utf::scalar_count_utf16(s, length);
-  }
-  if (length == 0) return {};
-  // Either way the one block is exactly the result's size.
-  if (well_formed && units == length) return path.widen_ascii(s, length);
-  wide_string result(units, u'\0');
-  if (well_formed) {
-    path.to_utf16(s, length, &result[0], units);
+  if (path.measure_utf8(s, &length, &units)) {
+    if (units == length) return path.widen_ascii(s, length);
+    wide_string result(units, u'\0');
+    if (path.to_utf16(s, length, &result[0], units)) return result;
   } else {
-    utf::scalar_to_utf16(s, length, &result[0]);
+    length = std::strlen(text);
   }
+  // Ill-formed text, counted again by the rule for it; either way the one
+  // block is exactly the result's size.
+  wide_string result(utf::scalar_count_utf16(s, length), u'\0');
+  if (!result.empty()) utf::scalar_to_utf16(s, length, &result[0]);
   return result;
 }
 

@@ -24,8 +24,9 @@ bool measure_any_utf8(const unsigned char*, std::size_t*, std::size_t*) {
   return false;
 }
 
-void to_any_utf16(const unsigned char* text, std::size_t length, char16_t* out, std::size_t) {
+bool to_any_utf16(const unsigned char* text, std::size_t length, char16_t* out, std::size_t) {
   scalar_to_utf16(text, length, out);
+  return true;
 }
 
 std::size_t measure_utf16(const char16_t* text, std::size_t* length) {

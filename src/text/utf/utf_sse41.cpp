@@ -126,7 +126,7 @@ IDMINT_SSE41 inline char16_t* decode8(const unsigned char* p, char16_t* out) {
   return out + __builtin_popcount(keep);
 }
 
-IDMINT_SSE41 void to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
+IDMINT_SSE41 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                            std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
@@ -153,6 +153,7 @@ IDMINT_SSE41 void to_utf16(const unsigned char* s, std::size_t length, char16_t*
   // The loop leaves fewer than 19 bytes, or fewer than 16 units and so at
   // most 3 + 15 * 3 bytes.
   finish_by_steps<8, 48, decode8>(p, end, out, static_cast<std::size_t>(out_end - out));
+  return true;
 }
 
 // Aligned blocks never cross a page, so the bytes read around the text are

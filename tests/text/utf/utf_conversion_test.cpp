@@ -291,6 +291,50 @@ TEST_P(UtfConversion, RowsConvertAtEveryPlaceInAStep) {
   }
 }
 
+// Ill-formed pieces shaped like the characters around them (a lead and the
+// same number of continuation bytes), at every place of a long text of two-
+// or three-byte characters: blocks whose layout alone looks uniform still
+// need the check.
+TEST_P(UtfConversion, PiecesShapedLikeTheirTextConvertAtEveryPlace) {
+  const struct {
+    char32_t around;
+    text_row pieces[5];
+  } texts[] = {
+      {0xE9,
+       {{"\xC0\x80"sv, u"\xFFFD\xFFFD"sv},
+        {"\xC1\xBF"sv, u"\xFFFD\xFFFD"sv},
+        {"\xE2\x82"sv, u"\xFFFD"sv},
+        {"\xF0\x9F"sv, u"\xFFFD"sv},
+        {"\xF4\x90"sv, u"\xFFFD"sv}}},
+      {0x65E5,
+       {{"\xE0\x80\x80"sv, u"\xFFFD\xFFFD"sv},
+        {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
+        {"\xF4\x90\x80"sv, u"\xFFFD\xFFFD"sv},
+        {"\xF0\x9F\x98"sv, u"\xFFFD"sv},
+        {"\xF5\x80\x80"sv, u"\xFFFD\xFFFD\xFFFD"sv}}},
+  };
+  constexpr std::size_t characters = 120;
+  for (const auto& text : texts) {
+    for (const text_row& piece : text.pieces) {
+      for (std::size_t at = 0; at < characters; ++at) {
+        std::string utf8;
+        std::u16string utf16;
+        for (std::size_t i = 0; i < characters; ++i) {
+          if (i == at) {
+            utf8 += piece.utf8;
+            utf16 += piece.utf16;
+          } else {
+            test::append_utf8(utf8, text.around);
+            test::append_utf16(utf16, text.around);
+          }
+        }
+        ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+            << hex_bytes(piece.utf8) << " at character " << at;
+      }
+    }
+  }
+}
+
 // Texts of one sequence length, of every length up to a few steps, against
 // the plain writer: the steps' ends fall on every byte of a character.
 TEST_P(UtfConversion, TextsOfEachSequenceLengthConvert) {
