@@ -6,36 +6,43 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #define IDMINT_AVX2 __attribute__((target("avx2")))
 
 namespace idmint::base64_kernels {
 
 namespace {
 
-IDMINT_AVX2 inline __m256i digit_values(__m256i bytes) {
-  const __m256i spread = _mm256_shuffle_epi8(
-      bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3,
-                              5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+// Four 6-bit digit values per 32-bit lane, the three bytes of each group
+// laid out as b1 b0 b2 b1 by `spread` and cut out by one multiply per half
+// lane.
+IDMINT_AVX2 inline __m256i digit_values(__m256i bytes, __m256i spread, __m256i multipliers) {
+  const __m256i laid = _mm256_shuffle_epi8(bytes, spread);
   const __m256i first_third = _mm256_mulhi_epu16(
-      _mm256_and_si256(spread, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
-  const __m256i second_fourth = _mm256_mullo_epi16(
-      _mm256_and_si256(spread, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
+      _mm256_and_si256(laid, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
+  const __m256i second_fourth =
+      _mm256_mullo_epi16(_mm256_and_si256(laid, _mm256_set1_epi32(0x003F03F0)), multipliers);
   return _mm256_or_si256(first_third, second_fourth);
 }
 
+// Digit values to characters, each range of the alphabet its own offset:
+// values above 51 less 51 (1 to 12), then one more for every value above 25,
+// index the offsets (A-Z 0, a-z 1, 0-9 2 to 11, '+' 12, '/' 13).
 IDMINT_AVX2 inline __m256i digit_chars(__m256i values) {
   const __m256i offsets =
-      _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
+      _mm256_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0, 'A',
                        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-  const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
-  range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0);
+  const __m256i range = _mm256_sub_epi8(_mm256_subs_epu8(values, _mm256_set1_epi8(51)),
+                                        _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
   return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, range));
 }
 
-IDMINT_AVX2 inline bool char_values(__m256i chars, __m256i& values) {
+// Characters to digit values, and nonzero lanes for characters outside the
+// alphabet (the class bit of the high nibble also set for the low one).
+IDMINT_AVX2 inline __m256i char_values(__m256i chars, __m256i& bad) {
   const __m256i invalid_low =
       _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
                        0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
@@ -50,49 +57,96 @@ IDMINT_AVX2 inline bool char_values(__m256i chars, __m256i& values) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi32(chars, 4), nibble);
   const __m256i low = _mm256_and_si256(chars, nibble);
-  const __m256i bad = _mm256_and_si256(_mm256_shuffle_epi8(invalid_low, low),
-                                       _mm256_shuffle_epi8(class_high, high));
-  if (!_mm256_testz_si256(bad, bad)) return false;
+  bad = _mm256_and_si256(_mm256_shuffle_epi8(invalid_low, low),
+                         _mm256_shuffle_epi8(class_high, high));
+  // '/' shares its high nibble with '+'; it takes the offset one place down.
   const __m256i slash = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8('/'));
-  values = _mm256_add_epi8(chars, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(high, slash)));
-  return true;
+  return _mm256_add_epi8(chars, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(high, slash)));
 }
 
-// The 24 bytes in the low 24 of the register.
+// Each lane's 12 bytes in its low 12.
 IDMINT_AVX2 inline __m256i group_bytes(__m256i values) {
   const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
   const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i lanes = _mm256_shuffle_epi8(
+  return _mm256_shuffle_epi8(
       groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
                                5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  return _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+}
+
+// One round of 24 bytes at `in`, read from four before them, to 32
+// characters.
+IDMINT_AVX2 inline void encode_round(const unsigned char* in, char* out, __m256i shifted,
+                                     __m256i multipliers) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 4));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      digit_chars(digit_values(bytes, shifted, multipliers)));
+}
+
+// One round of 32 characters to 24 bytes (and 8 zeros); nonzero lanes of
+// `bad` mark characters outside the alphabet.
+IDMINT_AVX2 inline __m256i decode_round(const unsigned char* in, char* out) {
+  __m256i bad;
+  const __m256i values = char_values(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), bad);
+  const __m256i bytes = group_bytes(values);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
+  return bad;
 }
 
 }  // namespace
 
+// Each round loads 32 bytes from four before its 24, so that bytes 0-11 sit
+// in the high twelve of the low lane and 12-23 in the low twelve of the high
+// one; the first round, with nothing before it, loads its halves apart.
 IDMINT_AVX2 std::size_t encode_avx2(const unsigned char* in, std::size_t n, char* out) {
-  std::size_t done = 0;
-  // Bytes 0-11 in the low lane and 12-23 in the high one.
-  for (; n - done >= 28; done += 24, out += 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 12));
-    const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), digit_chars(digit_values(bytes)));
+  if (n < 28) return encode_ssse3(in, n, out);
+  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
+                                          2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m256i shifted = _mm256_setr_epi8(5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14,
+                                           1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m256i first = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
+  // The multipliers hidden from the compiler, which would otherwise turn one
+  // multiply into two shifts and a blend.
+  __m256i multipliers = _mm256_set1_epi32(0x01000010);
+  __asm__("" : "+x"(multipliers));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      digit_chars(digit_values(first, spread, multipliers)));
+  // A round reads 28 bytes from its start; four at once while all fit.
+  std::size_t done = 24;
+  out += 32;
+  for (; n - done >= 72 + 28; done += 96, out += 128) {
+    encode_round(in + done, out, shifted, multipliers);
+    encode_round(in + done + 24, out + 32, shifted, multipliers);
+    encode_round(in + done + 48, out + 64, shifted, multipliers);
+    encode_round(in + done + 72, out + 96, shifted, multipliers);
   }
+  for (; n - done >= 28; done += 24, out += 32) encode_round(in + done, out, shifted, multipliers);
   return done + encode_ssse3(in + done, n - done, out);
 }
 
+// Four rounds between checks while the text and the room allow; a block of
+// four that holds another character is taken again round by round, to stop
+// just before it.
 IDMINT_AVX2 std::size_t decode_avx2(const unsigned char* in, std::size_t n, char* out,
                                     std::size_t room) {
-  std::size_t done = 0;
-  for (; n - done >= 32 && room >= 32; done += 32, out += 24, room -= 24) {
-    __m256i values;
-    if (!char_values(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done)), values)) {
-      return done;
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), group_bytes(values));
+  // A round stores 32 bytes, so round k may run while 24 k + 32 <= room.
+  const std::size_t rounds = room < 32 ? 0 : std::min(n / 32, (room - 32) / 24 + 1);
+  std::size_t r = 0;
+  for (; rounds - r >= 4; r += 4) {
+    const unsigned char* from = in + 32 * r;
+    char* to = out + 24 * r;
+    const __m256i bad = _mm256_or_si256(
+        _mm256_or_si256(decode_round(from, to), decode_round(from + 32, to + 24)),
+        _mm256_or_si256(decode_round(from + 64, to + 48), decode_round(from + 96, to + 72)));
+    if (!_mm256_testz_si256(bad, bad)) break;
   }
-  return done + decode_ssse3(in + done, n - done, out, room);
+  for (; r < rounds; ++r) {
+    const __m256i bad = decode_round(in + 32 * r, out + 24 * r);
+    if (!_mm256_testz_si256(bad, bad)) return 32 * r;
+  }
+  return 32 * r + decode_ssse3(in + 32 * r, n - 32 * r, out + 24 * r, room - 24 * r);
 }
 
 }  // namespace idmint::base64_kernels

@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #define IDMINT_SSSE3 __attribute__((target("ssse3")))
 
 namespace idmint::base64_kernels {
@@ -24,23 +26,22 @@ IDMINT_SSSE3 inline __m128i digit_values(__m128i bytes) {
   return _mm_or_si128(first_third, second_fourth);
 }
 
-// Digit values to characters: each of the five ranges of the alphabet
-// (A-Z, a-z, 0-9, '+', '/') is the value plus one offset, picked by shuffle.
+// Digit values to characters, each range of the alphabet its own offset:
+// values above 51 less 51 (1 to 12), then one more for every value above 25,
+// index the offsets (A-Z 0, a-z 1, 0-9 2 to 11, '+' 12, '/' 13).
 IDMINT_SSSE3 inline __m128i digit_chars(__m128i values) {
   const __m128i offsets =
-      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  // 0..51 -> 0, 52..61 -> 1..10, 62 -> 11, 63 -> 12; then 0..25 -> 13.
-  __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
-  const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
-  range = _mm_or_si128(range, _mm_and_si128(upper, _mm_set1_epi8(13)));
+      _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                    '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0);
+  const __m128i range = _mm_sub_epi8(_mm_subs_epu8(values, _mm_set1_epi8(51)),
+                                     _mm_cmpgt_epi8(values, _mm_set1_epi8(25)));
   return _mm_add_epi8(values, _mm_shuffle_epi8(offsets, range));
 }
 
-// Characters to digit values, and whether all sixteen are alphabet
-// characters. A character is outside the alphabet when the class bit of its
-// high nibble is also set for its low nibble.
-IDMINT_SSSE3 inline bool char_values(__m128i chars, __m128i& values) {
+// Characters to digit values, and nonzero lanes of `bad` for characters
+// outside the alphabet (the class bit of the high nibble also set for the low
+// one).
+IDMINT_SSSE3 inline __m128i char_values(__m128i chars, __m128i& bad) {
   const __m128i invalid_low = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
                                             0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
   const __m128i class_high = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
@@ -49,13 +50,10 @@ IDMINT_SSSE3 inline bool char_values(__m128i chars, __m128i& values) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i high = _mm_and_si128(_mm_srli_epi32(chars, 4), nibble);
   const __m128i low = _mm_and_si128(chars, nibble);
-  const __m128i bad =
-      _mm_and_si128(_mm_shuffle_epi8(invalid_low, low), _mm_shuffle_epi8(class_high, high));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF) return false;
+  bad = _mm_and_si128(_mm_shuffle_epi8(invalid_low, low), _mm_shuffle_epi8(class_high, high));
   // '/' shares its high nibble with '+'; it takes the offset one place down.
   const __m128i slash = _mm_cmpeq_epi8(chars, _mm_set1_epi8('/'));
-  values = _mm_add_epi8(chars, _mm_shuffle_epi8(offsets, _mm_add_epi8(high, slash)));
-  return true;
+  return _mm_add_epi8(chars, _mm_shuffle_epi8(offsets, _mm_add_epi8(high, slash)));
 }
 
 // Four digit values per 32-bit lane to their three bytes, in the lanes' low
@@ -67,26 +65,55 @@ IDMINT_SSSE3 inline __m128i group_bytes(__m128i values) {
                           _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
+// One round of 16 characters to 12 bytes (and 4 zeros).
+IDMINT_SSSE3 inline __m128i decode_round(const unsigned char* in, char* out) {
+  __m128i bad;
+  const __m128i values = char_values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), bad);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group_bytes(values));
+  return bad;
+}
+
+IDMINT_SSSE3 inline void encode_round(const unsigned char* in, char* out) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digit_chars(digit_values(bytes)));
+}
+
 }  // namespace
 
+// A round reads 16 bytes from its start; four at once while all fit.
 IDMINT_SSSE3 std::size_t encode_ssse3(const unsigned char* in, std::size_t n, char* out) {
   std::size_t done = 0;
-  for (; n - done >= 16; done += 12, out += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digit_chars(digit_values(bytes)));
+  for (; n - done >= 36 + 16; done += 48, out += 64) {
+    encode_round(in + done, out);
+    encode_round(in + done + 12, out + 16);
+    encode_round(in + done + 24, out + 32);
+    encode_round(in + done + 36, out + 48);
   }
+  for (; n - done >= 16; done += 12, out += 16) encode_round(in + done, out);
   return done;
 }
 
+// Four rounds between checks while the text and the room allow; a block of
+// four that holds another character is taken again round by round, to stop
+// just before it.
 IDMINT_SSSE3 std::size_t decode_ssse3(const unsigned char* in, std::size_t n, char* out,
                                       std::size_t room) {
-  std::size_t done = 0;
-  for (; n - done >= 16 && room >= 16; done += 16, out += 12, room -= 12) {
-    __m128i values;
-    if (!char_values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done)), values)) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group_bytes(values));
+  // A round stores 16 bytes, so round k may run while 12 k + 16 <= room.
+  const std::size_t rounds = room < 16 ? 0 : std::min(n / 16, (room - 16) / 12 + 1);
+  std::size_t r = 0;
+  for (; rounds - r >= 4; r += 4) {
+    const unsigned char* from = in + 16 * r;
+    char* to = out + 12 * r;
+    const __m128i bad = _mm_or_si128(
+        _mm_or_si128(decode_round(from, to), decode_round(from + 16, to + 12)),
+        _mm_or_si128(decode_round(from + 32, to + 24), decode_round(from + 48, to + 36)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF) break;
   }
-  return done;
+  for (; r < rounds; ++r) {
+    const __m128i bad = decode_round(in + 16 * r, out + 12 * r);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF) break;
+  }
+  return 16 * r;
 }
 
 }  // namespace idmint::base64_kernels
