@@ -49,47 +49,20 @@ IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::si
   return n != 0 && (n != length || ascii);
 }
 
-// The published check of Keiser and Lemire: each byte's error bits by three
-// nibble lookups over it and the byte before, then the continuation bytes a
-// three- or four-byte lead two or three bytes back demands.
-namespace check {
-constexpr char too_short = 1 << 0, too_long = 1 << 1, overlong3 = 1 << 2, too_large = 1 << 3,
-               surrogate = 1 << 4, overlong2 = 1 << 5, too_large_1000 = 1 << 6, overlong4 = 1 << 6,
-               two_continuations = static_cast<char>(1 << 7);
-constexpr char carry = too_short | too_long | two_continuations;
-}  // namespace check
-
-IDMINT_AVX2 inline __m256i table16(char a0, char a1, char a2, char a3, char a4, char a5, char a6,
-                                   char a7, char a8, char a9, char a10, char a11, char a12,
-                                   char a13, char a14, char a15) {
-  return _mm256_setr_epi8(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a0,
-                          a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15);
+// The published check of Keiser and Lemire (see utf_vector_common.h).
+// A 16-byte table in both lanes.
+IDMINT_AVX2 inline __m256i table16(const std::array<char, 16>& table) {
+  return _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
 // Nonzero lanes where the 32 bytes at x break the rules, given the bytes one,
 // two and three places before each.
 IDMINT_AVX2 inline __m256i utf8_errors(__m256i x, __m256i prev1, __m256i prev2, __m256i prev3) {
-  using namespace check;
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i byte1_high =
-      table16(too_long, too_long, too_long, too_long, too_long, too_long, too_long, too_long,
-              two_continuations, two_continuations, two_continuations, two_continuations,
-              too_short | overlong2, too_short, too_short | overlong3 | surrogate,
-              too_short | too_large | too_large_1000 | overlong4);
-  const __m256i byte1_low =
-      table16(carry | overlong3 | overlong2 | overlong4, carry | overlong2, carry, carry,
-              carry | too_large, carry | too_large | too_large_1000,
-              carry | too_large | too_large_1000, carry | too_large | too_large_1000,
-              carry | too_large | too_large_1000, carry | too_large | too_large_1000,
-              carry | too_large | too_large_1000, carry | too_large | too_large_1000,
-              carry | too_large | too_large_1000, carry | too_large | too_large_1000 | surrogate,
-              carry | too_large | too_large_1000, carry | too_large | too_large_1000);
-  const char cont_low = too_long | overlong2 | two_continuations;
-  const __m256i byte2_high =
-      table16(too_short, too_short, too_short, too_short, too_short, too_short, too_short,
-              too_short, cont_low | overlong3 | too_large_1000 | overlong4,
-              cont_low | overlong3 | too_large, cont_low | surrogate | too_large,
-              cont_low | surrogate | too_large, too_short, too_short, too_short, too_short);
+  const __m256i byte1_high = table16(check::byte1_high);
+  const __m256i byte1_low = table16(check::byte1_low);
+  const __m256i byte2_high = table16(check::byte2_high);
   const __m256i special = _mm256_and_si256(
       _mm256_and_si256(
           _mm256_shuffle_epi8(byte1_high, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
@@ -201,20 +174,6 @@ IDMINT_AVX2 inline void three_byte48(const unsigned char* p, char16_t* out) {
   // Windows 0 and 2 in the low lanes, 1 and 3 in the high ones.
   const __m256i packed = _mm256_packus_epi32(three_byte8(p, p + 12), three_byte8(p + 24, p + 36));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xD8));
-}
-
-// Decodes the character at *p by the scalar rule into `units`; false if it
-// is ill formed (the replacement character from anything but its own bytes).
-inline bool decode_one(const unsigned char*& p, char16_t*& out) {
-  if (*p < 0x80) {
-    *out++ = *p++;
-    return true;
-  }
-  const std::size_t taken = decode_sequence(p, out);
-  const bool good =
-      out[-1] != replacement || (taken == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD);
-  p += taken;
-  return good;
 }
 
 // Checked while converted, 64 bytes a step: ASCII widened, blocks of two- or
@@ -445,6 +404,78 @@ IDMINT_AVX2 inline char* encode16(const char16_t* p, char* out) {
                      out);
 }
 
+// Sixteen units below U+0800, not all ASCII: each unit's one or two bytes
+// in its 16-bit lane, packed by the table of ASCII lanes. Writes 16 bytes
+// past the last byte's start.
+IDMINT_AVX2 inline char* two_byte16(__m256i u, char* out) {
+  const __m256i ascii = _mm256_cmpgt_epi16(units(0x80), u);
+  const __m256i pair = _mm256_or_si256(
+      _mm256_or_si256(_mm256_srli_epi16(u, 6), units(0xC0)),
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(u, units(0x3F)), 8), units(0x8000)));
+  const __m256i lanes = _mm256_blendv_epi8(pair, u, ascii);
+  // Bits 0-7 for the low eight lanes, 16-23 for the rest.
+  const auto mask = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_packs_epi16(ascii, _mm256_setzero_si256())));
+  const utf8_pairs& first = utf8_pair_packs[mask & 0xFF];
+  const utf8_pairs& second = utf8_pair_packs[(mask >> 16) & 0xFF];
+  const __m256i control = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(first.control.data()))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(second.control.data())), 1);
+  const __m256i packed = _mm256_shuffle_epi8(lanes, control);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  out += first.bytes;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
+  return out + second.bytes;
+}
+
+// Sixteen units of U+0800 and up, none a surrogate: three bytes each, laid
+// out by fixed shuffles from the first two bytes of each unit and the last.
+// Writes 48 bytes.
+IDMINT_AVX2 inline char* three_byte16(__m256i u, char* out) {
+  const __m256i low6 = units(0x3F);
+  const __m256i first_two = _mm256_or_si256(
+      _mm256_or_si256(_mm256_srli_epi16(u, 12), units(0xE0)),
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(u, 6), low6), 8),
+                      units(0x8000)));
+  const __m256i last = _mm256_or_si256(_mm256_and_si256(u, low6), units(0x80));
+  // Byte j of a lane's 24 is byte j % 3 of unit j / 3.
+  const __m256i front_two = _mm256_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10,
+                                             0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10);
+  const __m256i front_last =
+      _mm256_setr_epi8(-1, -1, 0, -1, -1, 2, -1, -1, 4, -1, -1, 6, -1, -1, 8, -1, -1, -1, 0, -1, -1,
+                       2, -1, -1, 4, -1, -1, 6, -1, -1, 8, -1);
+  const __m256i back_two =
+      _mm256_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, 11, -1, 12,
+                       13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i back_last =
+      _mm256_setr_epi8(-1, 10, -1, -1, 12, -1, -1, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, -1,
+                       -1, 12, -1, -1, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i front = _mm256_or_si256(_mm256_shuffle_epi8(first_two, front_two),
+                                        _mm256_shuffle_epi8(last, front_last));
+  const __m256i back = _mm256_or_si256(_mm256_shuffle_epi8(first_two, back_two),
+                                       _mm256_shuffle_epi8(last, back_last));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(front));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_castsi256_si128(back));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(front, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 40), _mm256_extracti128_si256(back, 1));
+  return out + 48;
+}
+
+// Sixteen units by their class: all below U+0800, all three bytes long, or
+// anything (pairs and unpaired surrogates included).
+IDMINT_AVX2 inline char* encode_block16(const char16_t* p, char* out) {
+  const __m256i u = load_units(p);
+  const __m256i upto7ff = _mm256_cmpeq_epi16(_mm256_min_epu16(u, units(0x7FF)), u);
+  if (_mm256_movemask_epi8(upto7ff) == -1) return two_byte16(u, out);
+  const __m256i three = _mm256_andnot_si256(
+      _mm256_or_si256(upto7ff,
+                      _mm256_cmpeq_epi16(_mm256_and_si256(u, units(0xF800)), units(0xD800))),
+      _mm256_set1_epi8(-1));
+  if (_mm256_movemask_epi8(three) == -1) return three_byte16(u, out);
+  return encode16(p, out);
+}
+
 IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
   const char16_t* const end = text + length;
   char* const out_end = out + bytes;
@@ -462,8 +493,8 @@ IDMINT_AVX2 void to_utf8(const char16_t* text, std::size_t length, char* out, st
       continue;
     }
     if (out_end - out < 49 + 55) break;
-    out = encode16(p, out);
-    out = encode16(p + 16, out);
+    out = encode_block16(p, out);
+    out = encode_block16(p + 16, out);
     p += 32;
   }
   finish_utf8(p, end, out);

@@ -19,69 +19,84 @@ namespace idmint::utf {
 
 namespace {
 
-IDMINT_SSE41 inline std::uint64_t in_range(__m128i x, int lo, int hi) {
-  const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(lo)));
-  const __m128i span = _mm_set1_epi8(static_cast<char>(hi - lo));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, span), d)));
-}
-
-IDMINT_SSE41 inline std::uint64_t equal(__m128i x, int value) {
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(value)))));
-}
-
-IDMINT_SSE41 inline void classify16(__m128i x, int shift, utf8_classes& c) {
-  c.continuation |= in_range(x, 0x80, 0xBF) << shift;
-  c.lead2 |= in_range(x, 0xC2, 0xDF) << shift;
-  c.lead3 |= in_range(x, 0xE0, 0xEF) << shift;
-  c.lead4 |= in_range(x, 0xF0, 0xF4) << shift;
-  c.invalid |= (in_range(x, 0xC0, 0xC1) | in_range(x, 0xF5, 0xFF)) << shift;
-  c.e0 |= equal(x, 0xE0) << shift;
-  c.ed |= equal(x, 0xED) << shift;
-  c.f0 |= equal(x, 0xF0) << shift;
-  c.f4 |= equal(x, 0xF4) << shift;
-  c.below_a0 |= in_range(x, 0x80, 0x9F) << shift;
-  c.below_90 |= in_range(x, 0x80, 0x8F) << shift;
-}
-
+// Units of UTF-8 as if well formed, unchecked: one for every byte that is
+// no continuation byte, and one more for every four-byte lead. Byte counters
+// summed every 127 blocks (two a byte at most). False where even the count
+// shows the text ill formed: no units, or as many as bytes without every
+// byte being ASCII.
 IDMINT_SSE41 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
-  utf8_carry carry;
-  std::size_t n = 0, i = 0;
-  for (; length - i >= 64; i += 64) {
-    const __m128i* p = reinterpret_cast<const __m128i*>(s + i);
-    const __m128i x0 = _mm_loadu_si128(p), x1 = _mm_loadu_si128(p + 1);
-    const __m128i x2 = _mm_loadu_si128(p + 2), x3 = _mm_loadu_si128(p + 3);
-    if (carry.need == 0 &&
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3))) == 0) {
-      n += 64;
-      continue;
+  const __m128i last_continuation = _mm_set1_epi8(static_cast<char>(0xBF));
+  const __m128i top = _mm_set1_epi8(static_cast<char>(0xF0));
+  __m128i sums = _mm_setzero_si128(), high = _mm_setzero_si128();
+  std::size_t i = 0;
+  while (length - i >= 16) {
+    __m128i counts = _mm_setzero_si128();
+    for (std::size_t k = 0; k < 127 && length - i >= 16; ++k, i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      high = _mm_or_si128(high, x);
+      // Each mask lane is -1: subtracting it counts.
+      counts = _mm_sub_epi8(counts, _mm_cmpgt_epi8(x, last_continuation));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_and_si128(x, top), top));
     }
-    utf8_classes c{};
-    classify16(x0, 0, c);
-    classify16(x1, 16, c);
-    classify16(x2, 32, c);
-    classify16(x3, 48, c);
-    if (utf8_errors(c, carry) != 0) return false;
-    n += utf16_units(c, ~std::uint64_t{0});
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, _mm_setzero_si128()));
   }
-  if (i == length) {
-    if (carry.need != 0) return false;
-  } else {
-    // The last bytes as one more block, padded with zeros: a zero byte is no
-    // continuation, so a sequence cut by the end shows as an error.
-    alignas(16) unsigned char tail[64] = {};
-    std::memcpy(tail, s + i, length - i);
-    const __m128i* t = reinterpret_cast<const __m128i*>(tail);
-    utf8_classes c{};
-    classify16(_mm_load_si128(t), 0, c);
-    classify16(_mm_load_si128(t + 1), 16, c);
-    classify16(_mm_load_si128(t + 2), 32, c);
-    classify16(_mm_load_si128(t + 3), 48, c);
-    if (utf8_errors(c, carry) != 0) return false;
-    n += utf16_units(c, (std::uint64_t{1} << (length - i)) - 1);
+  alignas(16) std::uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+  std::size_t n = static_cast<std::size_t>(lanes[0] + lanes[1]);
+  bool ascii = _mm_movemask_epi8(high) == 0;
+  for (; i < length; ++i) {
+    n += !is_continuation(s[i]) + (s[i] >= 0xF0);
+    ascii = ascii && s[i] < 0x80;
   }
   *units = n;
-  return true;
+  return n != 0 && (n != length || ascii);
+}
+
+IDMINT_SSE41 inline __m128i table16(const std::array<char, 16>& table) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+}
+
+// Nonzero lanes where the 16 bytes at x break the rules, given the bytes one,
+// two and three places before each (the check of utf_vector_common.h).
+IDMINT_SSE41 inline __m128i utf8_errors(__m128i x, __m128i prev1, __m128i prev2, __m128i prev3) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i special = _mm_and_si128(
+      _mm_and_si128(_mm_shuffle_epi8(table16(check::byte1_high),
+                                     _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble)),
+                    _mm_shuffle_epi8(table16(check::byte1_low), _mm_and_si128(prev1, nibble))),
+      _mm_shuffle_epi8(table16(check::byte2_high), _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
+  // High bit where a lead two back is E0 or above, or three back F0 or above.
+  const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m128i fourth = _mm_subs_epu8(prev3, _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m128i must_continue =
+      _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+  return _mm_xor_si128(special, must_continue);
+}
+
+IDMINT_SSE41 inline __m128i load16(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Bit i for each of the 16 bytes that starts a character (or is ASCII).
+IDMINT_SSE41 inline std::uint64_t starts_of(__m128i x) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(0xBF)))));
+}
+
+IDMINT_SSE41 inline __m128i errors_at(const unsigned char* p) {
+  return utf8_errors(load16(p), load16(p - 1), load16(p - 2), load16(p - 3));
+}
+
+// The errors of [p, end), p at least three bytes into the text: the last
+// bytes padded with zeros, which no sequence continues into, so one cut
+// short by the end shows.
+IDMINT_SSE41 bool well_formed_rest(const unsigned char* p, const unsigned char* end) {
+  __m128i errors = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) errors = _mm_or_si128(errors, errors_at(p));
+  unsigned char tail[3 + 16] = {};
+  std::memcpy(tail, p - 3, static_cast<std::size_t>(end - p) + 3);
+  errors = _mm_or_si128(errors, errors_at(tail + 3));
+  return _mm_testz_si128(errors, errors);
 }
 
 IDMINT_SSE41 inline __m128i widen8(const unsigned char* p) {
@@ -126,33 +141,90 @@ IDMINT_SSE41 inline char16_t* decode8(const unsigned char* p, char16_t* out) {
   return out + __builtin_popcount(keep);
 }
 
+// 16 bytes of two-byte characters, the first a lead, into 8 units.
+IDMINT_SSE41 inline void two_byte16(__m128i x, char16_t* out) {
+  const __m128i unit = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, units(0x1F)), 6),
+                                    _mm_and_si128(_mm_srli_epi16(x, 8), units(0x3F)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), unit);
+}
+
+// Four three-byte characters of the 12-byte window at p, the first a lead,
+// spread into 32-bit lanes (last byte lowest) and decoded.
+IDMINT_SSE41 inline __m128i three_byte4(const unsigned char* p) {
+  const __m128i lanes = _mm_and_si128(
+      _mm_shuffle_epi8(load16(p),
+                       _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)),
+      _mm_set1_epi32(0x000F3F3F));
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(lanes, _mm_set1_epi32(0x3F)),
+                                   _mm_and_si128(_mm_srli_epi32(lanes, 2), _mm_set1_epi32(0x0FC0))),
+                      _mm_and_si128(_mm_srli_epi32(lanes, 4), _mm_set1_epi32(0xF000)));
+}
+
+// Checked while converted, 64 bytes a step, as on the AVX2 path: ASCII
+// widened, blocks of two- or three-byte characters by their fixed layouts,
+// others eight bytes at a time. A step checks its 64 bytes whatever it takes,
+// so every byte is checked once at least before the rest, which is checked
+// before any of it is written.
 IDMINT_SSE41 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                            std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
-  // The first character alone, so that every step may read the byte before it.
+  // The first characters alone, so that every check may read three bytes
+  // back; into scratch, as the units counted need not be there.
   const unsigned char* p = s;
-  if (*p < 0x80) {
-    *out++ = *p++;
-  } else {
-    p += decode_sequence(p, out);
+  char16_t head[6];
+  char16_t* h = head;
+  while (p - s < 3) {
+    if (!decode_one(p, h)) return false;
   }
-  while (end - p >= 19 && out_end - out >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(x) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi16(x));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
-                       _mm_cvtepu8_epi16(_mm_srli_si128(x, 8)));
-      out += 16;
-    } else {
-      out = decode8(p, out);
-      out = decode8(p + 8, out);
+  const auto head_units = static_cast<std::size_t>(h - head);
+  if (head_units > units) return false;
+  std::memcpy(out, head, head_units * sizeof(char16_t));
+  out += head_units;
+  __m128i errors = _mm_setzero_si128();
+  bool cut_before = false;
+  while (end - p >= 66 && out_end - out >= 64) {
+    const __m128i x0 = load16(p), x1 = load16(p + 16), x2 = load16(p + 32), x3 = load16(p + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3))) == 0) {
+      // Only a sequence cut short before the block could be wrong here.
+      cut_before = cut_before || p[-1] >= 0xC0 || p[-2] >= 0xE0 || p[-3] >= 0xF0;
+      const __m128i x[4] = {x0, x1, x2, x3};
+      for (int k = 0; k < 4; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), _mm_cvtepu8_epi16(x[k]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k + 8),
+                         _mm_cvtepu8_epi16(_mm_srli_si128(x[k], 8)));
+      }
+      out += 64;
+      p += 64;
+      continue;
     }
-    p += 16;
+    errors = _mm_or_si128(errors, _mm_or_si128(_mm_or_si128(errors_at(p), errors_at(p + 16)),
+                                               _mm_or_si128(errors_at(p + 32), errors_at(p + 48))));
+    const std::uint64_t starts =
+        starts_of(x0) | (starts_of(x1) << 16) | (starts_of(x2) << 32) | (starts_of(x3) << 48);
+    if (starts == 0x5555555555555555u) {
+      two_byte16(x0, out);
+      two_byte16(x1, out + 8);
+      two_byte16(x2, out + 16);
+      two_byte16(x3, out + 24);
+      out += 32;
+      p += 64;
+    } else if ((starts & 0x1FFFFFFFFFFFFu) == 0x1249249249249u) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_packus_epi32(three_byte4(p), three_byte4(p + 12)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
+                       _mm_packus_epi32(three_byte4(p + 24), three_byte4(p + 36)));
+      out += 16;
+      p += 48;
+    } else {
+      for (int k = 0; k < 8; ++k) out = decode8(p + 8 * k, out);
+      p += 64;
+    }
   }
-  // The loop leaves fewer than 19 bytes, or fewer than 16 units and so at
-  // most 3 + 15 * 3 bytes.
-  finish_by_steps<8, 48, decode8>(p, end, out, static_cast<std::size_t>(out_end - out));
+  if (cut_before || !_mm_testz_si128(errors, errors) || !well_formed_rest(p, end)) return false;
+  // The loop leaves fewer than 66 bytes, or fewer than 64 units and so at
+  // most 3 + 63 * 3 bytes.
+  finish_by_steps<8, 192, decode8>(p, end, out, static_cast<std::size_t>(out_end - out));
   return true;
 }
 
@@ -270,6 +342,60 @@ IDMINT_SSE41 inline char* encode8(const char16_t* p, char* out) {
                     static_cast<unsigned>(_mm_extract_epi32(groups, 1)), out);
 }
 
+// Eight units below U+0800, not all ASCII: each unit's one or two bytes in
+// its 16-bit lane, packed by the table of ASCII lanes. Writes 16 bytes.
+IDMINT_SSE41 inline char* two_byte8(__m128i u, char* out) {
+  const __m128i ascii = _mm_cmpgt_epi16(units(0x80), u);
+  const __m128i pair =
+      _mm_or_si128(_mm_or_si128(_mm_srli_epi16(u, 6), units(0xC0)),
+                   _mm_or_si128(_mm_slli_epi16(_mm_and_si128(u, units(0x3F)), 8), units(0x8000)));
+  const __m128i lanes = _mm_blendv_epi8(pair, u, ascii);
+  const utf8_pairs& pack =
+      utf8_pair_packs[static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) &
+                      0xFF];
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out),
+      _mm_shuffle_epi8(lanes,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack.control.data()))));
+  return out + pack.bytes;
+}
+
+// Eight units of U+0800 and up, none a surrogate: three bytes each, laid out
+// by fixed shuffles. Writes 24 bytes.
+IDMINT_SSE41 inline char* three_byte8(__m128i u, char* out) {
+  const __m128i low6 = units(0x3F);
+  const __m128i first_two = _mm_or_si128(
+      _mm_or_si128(_mm_srli_epi16(u, 12), units(0xE0)),
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(u, 6), low6), 8), units(0x8000)));
+  const __m128i last = _mm_or_si128(_mm_and_si128(u, low6), units(0x80));
+  // Byte j of the 24 is byte j % 3 of unit j / 3.
+  const __m128i front = _mm_or_si128(
+      _mm_shuffle_epi8(first_two,
+                       _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10)),
+      _mm_shuffle_epi8(last,
+                       _mm_setr_epi8(-1, -1, 0, -1, -1, 2, -1, -1, 4, -1, -1, 6, -1, -1, 8, -1)));
+  const __m128i back = _mm_or_si128(
+      _mm_shuffle_epi8(
+          first_two, _mm_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm_shuffle_epi8(
+          last, _mm_setr_epi8(-1, 10, -1, -1, 12, -1, -1, 14, -1, -1, -1, -1, -1, -1, -1, -1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), front);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), back);
+  return out + 24;
+}
+
+// Eight units by their class: all below U+0800, all three bytes long, or
+// anything (pairs and unpaired surrogates included).
+IDMINT_SSE41 inline char* encode_block8(const char16_t* p, char* out) {
+  const __m128i u = load_units(p);
+  const __m128i upto7ff = _mm_cmpeq_epi16(_mm_min_epu16(u, units(0x7FF)), u);
+  if (_mm_movemask_epi8(upto7ff) == 0xFFFF) return two_byte8(u, out);
+  const __m128i other =
+      _mm_or_si128(upto7ff, _mm_cmpeq_epi16(_mm_and_si128(u, units(0xF800)), units(0xD800)));
+  if (_mm_movemask_epi8(other) == 0) return three_byte8(u, out);
+  return encode8(p, out);
+}
+
 IDMINT_SSE41 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
   const char16_t* const end = text + length;
   char* const out_end = out + bytes;
@@ -286,8 +412,8 @@ IDMINT_SSE41 void to_utf8(const char16_t* text, std::size_t length, char* out, s
       continue;
     }
     if (out_end - out < 25 + 29) break;
-    out = encode8(p, out);
-    out = encode8(p + 8, out);
+    out = encode_block8(p, out);
+    out = encode_block8(p + 8, out);
     p += 16;
   }
   finish_utf8(p, end, out);

@@ -59,6 +59,85 @@ inline std::size_t utf16_units(const utf8_classes& c, std::uint64_t present) {
                                   __builtin_popcountll(c.lead4));
 }
 
+// The error bits of the published check of Keiser and Lemire: each byte's
+// errors by three nibble lookups over it and the byte before, then the
+// continuation bytes a three- or four-byte lead two or three bytes back
+// demands.
+namespace check {
+constexpr char too_short = 1 << 0, too_long = 1 << 1, overlong3 = 1 << 2, too_large = 1 << 3,
+               surrogate = 1 << 4, overlong2 = 1 << 5, too_large_1000 = 1 << 6, overlong4 = 1 << 6,
+               two_continuations = static_cast<char>(1 << 7);
+constexpr char carry = too_short | too_long | two_continuations;
+constexpr char cont_low = too_long | overlong2 | two_continuations;
+constexpr char large = carry | too_large | too_large_1000;
+// By the high and the low nibble of the byte before, and the high nibble of
+// the byte itself.
+inline constexpr std::array<char, 16> byte1_high = {
+    too_long,
+    too_long,
+    too_long,
+    too_long,
+    too_long,
+    too_long,
+    too_long,
+    too_long,
+    two_continuations,
+    two_continuations,
+    two_continuations,
+    two_continuations,
+    too_short | overlong2,
+    too_short,
+    too_short | overlong3 | surrogate,
+    too_short | too_large | too_large_1000 | overlong4};
+inline constexpr std::array<char, 16> byte1_low = {carry | overlong3 | overlong2 | overlong4,
+                                                   carry | overlong2,
+                                                   carry,
+                                                   carry,
+                                                   carry | too_large,
+                                                   large,
+                                                   large,
+                                                   large,
+                                                   large,
+                                                   large,
+                                                   large,
+                                                   large,
+                                                   large,
+                                                   large | surrogate,
+                                                   large,
+                                                   large};
+inline constexpr std::array<char, 16> byte2_high = {
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    cont_low | overlong3 | too_large_1000 | overlong4,
+    cont_low | overlong3 | too_large,
+    cont_low | surrogate | too_large,
+    cont_low | surrogate | too_large,
+    too_short,
+    too_short,
+    too_short,
+    too_short};
+}  // namespace check
+
+// Decodes the character at *p by the scalar rule into `units`; false if it
+// is ill formed (the replacement character from anything but its own bytes).
+inline bool decode_one(const unsigned char*& p, char16_t*& out) {
+  if (*p < 0x80) {
+    *out++ = *p++;
+    return true;
+  }
+  const std::size_t taken = decode_sequence(p, out);
+  const bool good =
+      out[-1] != replacement || (taken == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD);
+  p += taken;
+  return good;
+}
+
 // For each 8-bit mask, the indices of its set bits, packed from byte 0 and
 // followed by 0x80 (a zero byte for pshufb): packs the bytes, or with the
 // indices widened the lanes, that the mask keeps.
@@ -113,6 +192,29 @@ constexpr std::array<utf8_group, 625> make_utf8_groups() {
   return table;
 }
 inline constexpr std::array<utf8_group, 625> utf8_groups = make_utf8_groups();
+
+// For eight units below U+0800, one bit each for those that are ASCII: the
+// pshufb control that packs their UTF-8 from 16-bit lanes (lead byte low,
+// continuation byte high), and how many bytes that gives.
+struct utf8_pairs {
+  std::array<std::uint8_t, 16> control;
+  std::uint8_t bytes;
+};
+constexpr std::array<utf8_pairs, 256> make_utf8_pairs() {
+  std::array<utf8_pairs, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned n = 0;
+    for (unsigned unit = 0; unit < 8; ++unit) {
+      table[mask].control[n++] = static_cast<std::uint8_t>(2 * unit);
+      if (((mask >> unit) & 1) == 0)
+        table[mask].control[n++] = static_cast<std::uint8_t>(2 * unit + 1);
+    }
+    table[mask].bytes = static_cast<std::uint8_t>(n);
+    for (; n < 16; ++n) table[mask].control[n] = 0x80;
+  }
+  return table;
+}
+inline constexpr std::array<utf8_pairs, 256> utf8_pair_packs = make_utf8_pairs();
 
 // The rest [p, end) of well-formed text after a path's main loop, into the
 // `units` units still owed at out: by the path's decoding step on a copy
