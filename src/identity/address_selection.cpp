@@ -7,6 +7,7 @@
 #include "text/numbers/hex_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -57,15 +58,28 @@ bool pattern_matches(const narrow_string& pattern, const narrow_string& address_
   return true;
 }
 
+// The first letters of the skipped words, so a description is read once.
+constexpr std::array<bool, 256> make_word_starts() {
+  std::array<bool, 256> starts{};
+  for (std::string_view word : skipped_description_words)
+    starts[static_cast<unsigned char>(word[0])] = true;
+  return starts;
+}
+constexpr std::array<bool, 256> word_starts = make_word_starts();
+
 // The description field is read only up to its own end, terminated or not.
 bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
   const char* begin = adapter.Description;
   const char* end = std::find(begin, begin + sizeof(adapter.Description), '\0');
   const std::string_view description(begin, static_cast<std::size_t>(end - begin));
-  return std::any_of(std::begin(skipped_description_words), std::end(skipped_description_words),
-                     [description](std::string_view word) {
-                       return description.find(word) != std::string_view::npos;
-                     });
+  for (std::size_t i = 0; i < description.size(); ++i) {
+    if (!word_starts[static_cast<unsigned char>(description[i])]) continue;
+    const std::string_view rest = description.substr(i);
+    for (std::string_view word : skipped_description_words) {
+      if (rest.compare(0, word.size(), word) == 0) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "identity/product_code.h"
 #include "text/numbers/hex_text.h"
 
+#include <cstring>
 #include <new>
 
 namespace idmint {
@@ -70,14 +71,18 @@ narrow_string peer_id_generator::compose(std::uint32_t release, const host_reade
     bytes.assign(identity_byte_count, static_cast<char>(0xFF));
   }
 
-  narrow_string result;
-  result.reserve(peer_id_length);
-  for (const char byte : bytes) result += byte_to_hex(static_cast<unsigned char>(byte));
-  result += read_product_code();
-  result += release_char(release, host.settings.get());
+  const narrow_string product_code = read_product_code();
+  const char release_symbol = release_char(release, host.settings.get())[0];
 
-  if (result.size() != peer_id_length) result.assign(peer_id_length, '0');
-  return result;
+  // Built in place, as its length is known before any of it is written.
+  if (2 * bytes.size() + product_code.size() + 1 != peer_id_length) {
+    return narrow_string(peer_id_length, '0');
+  }
+  char text[peer_id_length];
+  put_hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), text);
+  std::memcpy(text + 2 * bytes.size(), product_code.data(), product_code.size());
+  text[peer_id_length - 1] = release_symbol;
+  return narrow_string(text, peer_id_length);
 }
 
 narrow_string peer_id_generator::cached_peer_id() const {

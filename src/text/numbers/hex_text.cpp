@@ -89,6 +89,10 @@ narrow_string encoded(const std::uint8_t* in, std::size_t count, const digit_pai
 
 }  // namespace
 
+void put_hex(const std::uint8_t* bytes, std::size_t count, char* out) {
+  encode(bytes, count, out, upper_pairs);
+}
+
 narrow_string byte_to_hex(std::uint8_t value) {
   return narrow_string(upper_pairs.text[value], 2);
 }

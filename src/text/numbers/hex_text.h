@@ -4,6 +4,7 @@
 
 #include "runtime/allocation.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace idmint {
@@ -17,6 +18,8 @@ narrow_string uint32_to_hex(std::uint32_t value);
 // The three low-order bytes, most significant of them first.
 narrow_string uint24_to_hex(std::uint32_t value);
 narrow_string bytes_to_hex(const std::uint8_t* bytes, std::uint32_t count);
+// The 2 * count digits of the bytes into out, with no terminator.
+void put_hex(const std::uint8_t* bytes, std::size_t count, char* out);
 
 narrow_string digest_to_hex(const std::uint8_t* digest);
 narrow_string digest_to_hex_lower(const std::uint8_t* digest);
