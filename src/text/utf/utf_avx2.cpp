@@ -18,9 +18,8 @@ namespace idmint::utf {
 namespace {
 
 // Units of UTF-8 as if well formed, unchecked: one for every byte that is
-// no continuation byte, and one more for every four-byte lead. Byte counters
-// summed every 127 blocks (two a byte at most). False where even the count shows the text ill
-// formed: no units, or as many as bytes without every byte being ASCII.
+// no continuation byte, and one more for every four-byte lead, in byte
+// counters summed every 127 blocks (two a byte at most).
 IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
   const __m256i last_continuation = _mm256_set1_epi8(static_cast<char>(0xBF));
   const __m256i top = _mm256_set1_epi8(static_cast<char>(0xF0));
@@ -40,13 +39,7 @@ IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::si
   alignas(32) std::uint64_t lanes[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
   std::size_t n = static_cast<std::size_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
-  bool ascii = _mm256_movemask_epi8(high) == 0;
-  for (; i < length; ++i) {
-    n += !is_continuation(s[i]) + (s[i] >= 0xF0);
-    ascii = ascii && s[i] < 0x80;
-  }
-  *units = n;
-  return n != 0 && (n != length || ascii);
+  return finish_count(s, i, length, n, _mm256_movemask_epi8(high) == 0, units);
 }
 
 // The published check of Keiser and Lemire (see utf_vector_common.h).
@@ -84,15 +77,8 @@ IDMINT_AVX2 inline __m256i errors_at(const unsigned char* p) {
   return utf8_errors(load32(p), load32(p - 1), load32(p - 2), load32(p - 3));
 }
 
-// The errors of [p, end), p at least three bytes into the text: the last
-// bytes padded with zeros, which no sequence continues into, so one cut
-// short by the end shows.
-IDMINT_AVX2 bool well_formed_rest(const unsigned char* p, const unsigned char* end) {
-  __m256i errors = _mm256_setzero_si256();
-  for (; end - p >= 32; p += 32) errors = _mm256_or_si256(errors, errors_at(p));
-  unsigned char tail[3 + 32] = {};
-  std::memcpy(tail, p - 3, static_cast<std::size_t>(end - p) + 3);
-  errors = _mm256_or_si256(errors, errors_at(tail + 3));
+IDMINT_AVX2 bool clean_at(const unsigned char* p) {
+  const __m256i errors = errors_at(p);
   return _mm256_testz_si256(errors, errors);
 }
 
@@ -185,18 +171,8 @@ IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* 
                           std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
-  // The first characters alone, so that every check may read three bytes
-  // back; into scratch, as the units counted need not be there.
   const unsigned char* p = s;
-  char16_t head[6];
-  char16_t* h = head;
-  while (p - s < 3) {
-    if (!decode_one(p, h)) return false;
-  }
-  const auto head_units = static_cast<std::size_t>(h - head);
-  if (head_units > units) return false;
-  std::memcpy(out, head, head_units * sizeof(char16_t));
-  out += head_units;
+  if (!start_checked(s, p, out, units)) return false;
   __m256i errors = _mm256_setzero_si256();
   bool cut_before = false;
   while (end - p >= 66 && out_end - out >= 64) {
@@ -241,7 +217,8 @@ IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* 
       p += 64;
     }
   }
-  if (cut_before || !_mm256_testz_si256(errors, errors) || !well_formed_rest(p, end)) return false;
+  if (cut_before || !_mm256_testz_si256(errors, errors) || !well_formed_rest<32, clean_at>(p, end))
+    return false;
   // The loop leaves fewer than 66 bytes, or fewer than 64 units and so at
   // most 3 + 63 * 3 bytes.
   finish_by_steps<16, 192, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));

@@ -20,10 +20,8 @@ namespace idmint::utf {
 namespace {
 
 // Units of UTF-8 as if well formed, unchecked: one for every byte that is
-// no continuation byte, and one more for every four-byte lead. Byte counters
-// summed every 127 blocks (two a byte at most). False where even the count
-// shows the text ill formed: no units, or as many as bytes without every
-// byte being ASCII.
+// no continuation byte, and one more for every four-byte lead, in byte
+// counters summed every 127 blocks (two a byte at most).
 IDMINT_SSE41 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
   const __m128i last_continuation = _mm_set1_epi8(static_cast<char>(0xBF));
   const __m128i top = _mm_set1_epi8(static_cast<char>(0xF0));
@@ -43,13 +41,7 @@ IDMINT_SSE41 bool count_utf16(const unsigned char* s, std::size_t length, std::s
   alignas(16) std::uint64_t lanes[2];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
   std::size_t n = static_cast<std::size_t>(lanes[0] + lanes[1]);
-  bool ascii = _mm_movemask_epi8(high) == 0;
-  for (; i < length; ++i) {
-    n += !is_continuation(s[i]) + (s[i] >= 0xF0);
-    ascii = ascii && s[i] < 0x80;
-  }
-  *units = n;
-  return n != 0 && (n != length || ascii);
+  return finish_count(s, i, length, n, _mm_movemask_epi8(high) == 0, units);
 }
 
 IDMINT_SSE41 inline __m128i table16(const std::array<char, 16>& table) {
@@ -87,15 +79,8 @@ IDMINT_SSE41 inline __m128i errors_at(const unsigned char* p) {
   return utf8_errors(load16(p), load16(p - 1), load16(p - 2), load16(p - 3));
 }
 
-// The errors of [p, end), p at least three bytes into the text: the last
-// bytes padded with zeros, which no sequence continues into, so one cut
-// short by the end shows.
-IDMINT_SSE41 bool well_formed_rest(const unsigned char* p, const unsigned char* end) {
-  __m128i errors = _mm_setzero_si128();
-  for (; end - p >= 16; p += 16) errors = _mm_or_si128(errors, errors_at(p));
-  unsigned char tail[3 + 16] = {};
-  std::memcpy(tail, p - 3, static_cast<std::size_t>(end - p) + 3);
-  errors = _mm_or_si128(errors, errors_at(tail + 3));
+IDMINT_SSE41 bool clean_at(const unsigned char* p) {
+  const __m128i errors = errors_at(p);
   return _mm_testz_si128(errors, errors);
 }
 
@@ -169,18 +154,8 @@ IDMINT_SSE41 bool to_utf16(const unsigned char* s, std::size_t length, char16_t*
                            std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
-  // The first characters alone, so that every check may read three bytes
-  // back; into scratch, as the units counted need not be there.
   const unsigned char* p = s;
-  char16_t head[6];
-  char16_t* h = head;
-  while (p - s < 3) {
-    if (!decode_one(p, h)) return false;
-  }
-  const auto head_units = static_cast<std::size_t>(h - head);
-  if (head_units > units) return false;
-  std::memcpy(out, head, head_units * sizeof(char16_t));
-  out += head_units;
+  if (!start_checked(s, p, out, units)) return false;
   __m128i errors = _mm_setzero_si128();
   bool cut_before = false;
   while (end - p >= 66 && out_end - out >= 64) {
@@ -221,7 +196,8 @@ IDMINT_SSE41 bool to_utf16(const unsigned char* s, std::size_t length, char16_t*
       p += 64;
     }
   }
-  if (cut_before || !_mm_testz_si128(errors, errors) || !well_formed_rest(p, end)) return false;
+  if (cut_before || !_mm_testz_si128(errors, errors) || !well_formed_rest<16, clean_at>(p, end))
+    return false;
   // The loop leaves fewer than 66 bytes, or fewer than 64 units and so at
   // most 3 + 63 * 3 bytes.
   finish_by_steps<8, 192, decode8>(p, end, out, static_cast<std::size_t>(out_end - out));

@@ -138,6 +138,49 @@ inline bool decode_one(const unsigned char*& p, char16_t*& out) {
   return good;
 }
 
+// The end of an unchecked count: the bytes past the last vector, and the
+// answer of measure_utf8 (false where even the count shows the text ill
+// formed: no units, or as many as bytes without every byte being ASCII).
+inline bool finish_count(const unsigned char* s, std::size_t i, std::size_t length, std::size_t n,
+                         bool ascii, std::size_t* units) {
+  for (; i < length; ++i) {
+    n += !is_continuation(s[i]) + (s[i] >= 0xF0);
+    ascii = ascii && s[i] < 0x80;
+  }
+  *units = n;
+  return n != 0 && (n != length || ascii);
+}
+
+// The first characters of a checked conversion, alone so that every check
+// may read three bytes back: decoded into scratch, as the units counted need
+// not be there, then copied out. False for ill-formed ones or too few units.
+inline bool start_checked(const unsigned char* s, const unsigned char*& p, char16_t*& out,
+                          std::size_t units) {
+  char16_t head[6];
+  char16_t* h = head;
+  for (p = s; p - s < 3;) {
+    if (!decode_one(p, h)) return false;
+  }
+  const auto head_units = static_cast<std::size_t>(h - head);
+  if (head_units > units) return false;
+  std::memcpy(out, head, head_units * sizeof(char16_t));
+  out += head_units;
+  return true;
+}
+
+// Whether [p, end) is well formed, p at least three bytes into the text, by
+// a path's check of `width` bytes: the last bytes padded with zeros, which no
+// sequence continues into, so one cut short by the end shows.
+template <std::size_t width, bool (*clean_at)(const unsigned char*)>
+bool well_formed_rest(const unsigned char* p, const unsigned char* end) {
+  for (; end - p >= static_cast<std::ptrdiff_t>(width); p += width) {
+    if (!clean_at(p)) return false;
+  }
+  unsigned char tail[3 + width] = {};
+  std::memcpy(tail, p - 3, static_cast<std::size_t>(end - p) + 3);
+  return clean_at(tail + 3);
+}
+
 // For each 8-bit mask, the indices of its set bits, packed from byte 0 and
 // followed by 0x80 (a zero byte for pshufb): packs the bytes, or with the
 // indices widened the lanes, that the mask keeps.
