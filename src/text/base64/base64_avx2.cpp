@@ -131,15 +131,17 @@ IDMINT_AVX2 std::size_t encode_avx2(const unsigned char* in, std::size_t n, char
 // just before it.
 IDMINT_AVX2 std::size_t decode_avx2(const unsigned char* in, std::size_t n, char* out,
                                     std::size_t room) {
-  // A round stores 32 bytes, so round k may run while 24 k + 32 <= room.
+  // A round writes within 32 bytes, so round k may run while 24 k + 32 <= room.
   const std::size_t rounds = room < 32 ? 0 : std::min(n / 32, (room - 32) / 24 + 1);
   std::size_t r = 0;
   for (; rounds - r >= 4; r += 4) {
     const unsigned char* from = in + 32 * r;
     char* to = out + 24 * r;
-    const __m256i bad = _mm256_or_si256(
-        _mm256_or_si256(decode_round(from, to), decode_round(from + 32, to + 24)),
-        _mm256_or_si256(decode_round(from + 64, to + 48), decode_round(from + 96, to + 72)));
+    // In order: each round's store runs into the next round's bytes.
+    __m256i bad = decode_round(from, to);
+    bad = _mm256_or_si256(bad, decode_round(from + 32, to + 24));
+    bad = _mm256_or_si256(bad, decode_round(from + 64, to + 48));
+    bad = _mm256_or_si256(bad, decode_round(from + 96, to + 72));
     if (!_mm256_testz_si256(bad, bad)) break;
   }
   for (; r < rounds; ++r) {

@@ -104,9 +104,11 @@ IDMINT_SSSE3 std::size_t decode_ssse3(const unsigned char* in, std::size_t n, ch
   for (; rounds - r >= 4; r += 4) {
     const unsigned char* from = in + 16 * r;
     char* to = out + 12 * r;
-    const __m128i bad = _mm_or_si128(
-        _mm_or_si128(decode_round(from, to), decode_round(from + 16, to + 12)),
-        _mm_or_si128(decode_round(from + 32, to + 24), decode_round(from + 48, to + 36)));
+    // In order: each round's store runs into the next round's bytes.
+    __m128i bad = decode_round(from, to);
+    bad = _mm_or_si128(bad, decode_round(from + 16, to + 12));
+    bad = _mm_or_si128(bad, decode_round(from + 32, to + 24));
+    bad = _mm_or_si128(bad, decode_round(from + 48, to + 36));
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF) break;
   }
   for (; r < rounds; ++r) {
