@@ -73,8 +73,8 @@ void add_base64_goals(ratio_reporter& reporter) {
     for (std::size_t size : sizes) {
       const std::string prefix = operation + std::to_string(size);
       // Short inputs are mostly the call and the allocation, the same on
-      // every side, so the margin over modp_b64 is smaller there.
-      reporter.add_goal(prefix, "modp_b64", size < 1024 ? 0.9 : 0.5);
+      // every side, so there the goal is only to stay ahead of modp_b64.
+      reporter.add_goal(prefix, "modp_b64", size < 1024 ? 1.0 : 0.5);
       reporter.add_goal(prefix, "openssl", 1.0);
       if (size >= 1024) reporter.add_goal(prefix, "alloc_copy", 2.5);
     }

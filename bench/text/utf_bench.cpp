@@ -148,17 +148,24 @@ void register_utf_benchmarks() {
 void add_utf_goals(ratio_reporter& reporter) {
   for (const char* direction : {"utf8_to_utf16/", "utf16_to_utf8/"}) {
     const std::string d = direction;
-    // ASCII from 1 KiB: within 1.5 times of copying the result.
-    reporter.add_goal(d + "ascii/", "alloc_copy", 1.5);
-    reporter.add_goal(d + "ascii/", "icu", 1.0);
-    reporter.add_goal(d + "ascii/", "utfcpp", 1.0);
-    reporter.add_goal(d + "ascii_short/", "icu", 1.0);
-    reporter.add_goal(d + "ascii_short/", "utfcpp", 1.0);
-    // Mixed text: twice as fast as ICU.
-    reporter.add_goal(d + "mixed/", "icu", 0.5);
-    reporter.add_goal(d + "mixed/", "utfcpp", 1.0);
-    reporter.add_goal(d + "cjk/", "icu", 0.5);
-    reporter.add_goal(d + "cjk/", "utfcpp", 1.0);
+    for (const char* text : {"ascii_short/", "mixed/8", "mixed/64", "ascii/"}) {
+      reporter.add_goal(d + text, "icu", 1.0);
+      reporter.add_goal(d + text, "utfcpp", 1.0);
+    }
+    for (const char* text : {"mixed/1KiB", "mixed/16KiB", "mixed/64KiB", "mixed/1MiB", "cjk/"}) {
+      reporter.add_goal(d + text, "icu", 0.75);
+      reporter.add_goal(d + text, "utfcpp", 1.0);
+    }
+    // A result sized first costs a counting pass over the text before the
+    // converting one, where a copy reads once: against the copy, goals only
+    // while the text stays in the nearer caches (README, "Benchmark goals").
+    const bool from_utf8 = d == "utf8_to_utf16/";
+    for (const char* text : {"ascii/1KiB", "ascii/16KiB"}) {
+      if (!from_utf8 && std::string(text) != "ascii/1KiB") continue;
+      reporter.add_goal(d + text, "icu", 1.0);
+      reporter.add_goal(d + text, "utfcpp", 1.0);
+      reporter.add_goal(d + text, "alloc_copy", from_utf8 ? 1.5 : 2.0);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/processor_features.h"
 #include "text/utf/utf_conversion_paths.h"
+#include "text/utf/utf_scalar.h"
 #include "text/vector_dispatch.h"
 
 #include <cstring>
@@ -81,6 +82,15 @@ wide_string utf8_to_utf16(const char* text) {
 
 narrow_string utf16_to_utf8(const wide_char* text) {
   if (text == nullptr) return {};
+  // A short text in one pass into scratch bytes (three a unit at most), as
+  // for UTF-8 above.
+  constexpr std::size_t short_text = 16;
+  std::size_t short_length = 0;
+  while (short_length <= short_text && text[short_length] != 0) ++short_length;
+  if (short_length <= short_text) {
+    char scratch[3 * short_text];
+    return narrow_string(scratch, utf::encode_range(text, text + short_length, scratch));
+  }
   const utf::paths& path = utf::active_paths();
   std::size_t length = 0;
   const std::size_t bytes = path.measure_utf16(text, &length);
