@@ -249,27 +249,36 @@ IDMINT_AVX2 inline __m256i surrogate_kind(__m256i u, int kind) {
                             _mm256_set1_epi16(static_cast<short>(kind)));
 }
 
+IDMINT_AVX2 inline __m256i load_units(const char16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Bytes a unit beyond one, counted in 16-bit lanes: one above 7F, one more
+// above 7FF, two less for each unit that starts a pair (the pair's two units
+// then count 3 + 3 - 2). A lane gains at most 2 a block, so the lanes are
+// summed every 8192 blocks.
 IDMINT_AVX2 std::size_t count_utf8(const char16_t* text, std::size_t length) {
-  std::size_t bytes = 0, i = 0;
-  for (; length - i >= 16; i += 16) {
-    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-    if (_mm256_testz_si256(u, _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
-      bytes += 16;
-      continue;
+  const __m256i one = units(1);
+  std::size_t bytes = length, i = 0;
+  while (length - i >= 16) {
+    __m256i extra = _mm256_setzero_si256(), pairs = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < 8192 && length - i >= 16; ++k, i += 16) {
+      const __m256i u = load_units(text + i);
+      extra = _mm256_add_epi16(extra, _mm256_min_epu16(_mm256_subs_epu16(u, units(0x7F)), one));
+      extra = _mm256_add_epi16(extra, _mm256_min_epu16(_mm256_subs_epu16(u, units(0x7FF)), one));
+      const __m256i high = surrogate_kind(u, 0xD800);
+      if (_mm256_testz_si256(high, high)) continue;
+      pairs = _mm256_sub_epi16(
+          pairs, _mm256_and_si256(high, surrogate_kind(load_units(text + i + 1), 0xDC00)));
     }
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
-    const __m256i upto7f = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x7F)), u);
-    const __m256i upto7ff = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x7FF)), u);
-    const __m256i pairs = _mm256_and_si256(surrogate_kind(u, 0xD800), surrogate_kind(next, 0xDC00));
-    // Two mask bits a unit: three bytes each, one less up to 7FF, one less
-    // again up to 7F, two less for each pair.
-    const int less =
-        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(upto7f))) +
-        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(upto7ff))) +
-        2 * __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(pairs)));
-    bytes += 48 - static_cast<std::size_t>(less) / 2;
+    alignas(32) std::int32_t sums[8];
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(sums),
+        _mm256_madd_epi16(_mm256_sub_epi16(extra, _mm256_add_epi16(pairs, pairs)), one));
+    for (const std::int32_t sum : sums) bytes += static_cast<std::size_t>(sum);
   }
-  return bytes + utf8_bytes(text + i, length - i);
+  // The rest by the scalar count, which counts their one byte a unit again.
+  return bytes + utf8_bytes(text + i, length - i) - (length - i);
 }
 
 // Length and UTF-8 bytes together while the text is ASCII, over aligned
@@ -298,10 +307,6 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX2 std::size_t measure_utf16(co
   const std::size_t rest_length = length_utf16(rest);
   *length = before + rest_length;
   return before + count_utf8(rest, rest_length);
-}
-
-IDMINT_AVX2 inline __m256i load_units(const char16_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // Two groups of four units, their bytes in the 32-bit lanes of each half of

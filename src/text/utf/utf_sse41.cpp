@@ -229,31 +229,35 @@ IDMINT_SSE41 inline __m128i surrogate_kind(__m128i u, int kind) {
                          _mm_set1_epi16(static_cast<short>(kind)));
 }
 
-IDMINT_SSE41 std::size_t count_utf8(const char16_t* text, std::size_t length) {
-  std::size_t bytes = 0, i = 0;
-  for (; length - i >= 8; i += 8) {
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    if (_mm_testz_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80)))) {
-      bytes += 8;
-      continue;
-    }
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
-    const __m128i upto7f = _mm_cmpeq_epi16(_mm_min_epu16(u, _mm_set1_epi16(0x7F)), u);
-    const __m128i upto7ff = _mm_cmpeq_epi16(_mm_min_epu16(u, _mm_set1_epi16(0x7FF)), u);
-    const __m128i pairs = _mm_and_si128(surrogate_kind(u, 0xD800), surrogate_kind(next, 0xDC00));
-    // Each mask bit pair is one unit: 3 bytes each, less one per unit up to
-    // 7FF, one more up to 7F, two per pair.
-    bytes += 24 - static_cast<std::size_t>(
-                      __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(upto7f))) +
-                      __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(upto7ff))) +
-                      2 * __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(pairs)))) /
-                      2;
-  }
-  return bytes + utf8_bytes(text + i, length - i);
-}
-
 IDMINT_SSE41 inline __m128i load_units(const char16_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Bytes a unit beyond one, counted in 16-bit lanes: one above 7F, one more
+// above 7FF, two less for each unit that starts a pair (the pair's two units
+// then count 3 + 3 - 2). A lane gains at most 2 a block, so the lanes are
+// summed every 8192 blocks.
+IDMINT_SSE41 std::size_t count_utf8(const char16_t* text, std::size_t length) {
+  const __m128i one = units(1);
+  std::size_t bytes = length, i = 0;
+  while (length - i >= 8) {
+    __m128i extra = _mm_setzero_si128(), pairs = _mm_setzero_si128();
+    for (std::size_t k = 0; k < 8192 && length - i >= 8; ++k, i += 8) {
+      const __m128i u = load_units(text + i);
+      extra = _mm_add_epi16(extra, _mm_min_epu16(_mm_subs_epu16(u, units(0x7F)), one));
+      extra = _mm_add_epi16(extra, _mm_min_epu16(_mm_subs_epu16(u, units(0x7FF)), one));
+      const __m128i high = surrogate_kind(u, 0xD800);
+      if (_mm_testz_si128(high, high)) continue;
+      pairs = _mm_sub_epi16(pairs,
+                            _mm_and_si128(high, surrogate_kind(load_units(text + i + 1), 0xDC00)));
+    }
+    alignas(16) std::int32_t sums[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums),
+                    _mm_madd_epi16(_mm_sub_epi16(extra, _mm_add_epi16(pairs, pairs)), one));
+    for (const std::int32_t sum : sums) bytes += static_cast<std::size_t>(sum);
+  }
+  // The rest by the scalar count, which counts their one byte a unit again.
+  return bytes + utf8_bytes(text + i, length - i) - (length - i);
 }
 
 // One group of four units, their bytes in the 32-bit lanes of `bytes`;
