@@ -444,17 +444,46 @@ IDMINT_AVX2 inline char* three_byte16(__m256i u, char* out) {
   return out + 48;
 }
 
+// Sixteen units with no surrogate, one to three bytes each: encode16
+// without the pairs. Advances out by at most 48 bytes and writes at most 52
+// past it.
+IDMINT_AVX2 inline char* one_to_three16(__m256i u, __m256i upto7ff, char* out) {
+  const __m256i upto7f = _mm256_cmpeq_epi16(_mm256_min_epu16(u, units(0x7F)), u);
+  const __m256i low6 = units(0x3F), mark = units(0x80);
+  const __m256i last = _mm256_or_si256(_mm256_and_si256(u, low6), mark);
+  const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), low6), mark);
+  __m256i b0 = _mm256_or_si256(_mm256_srli_epi16(u, 12), units(0xE0));
+  b0 = _mm256_blendv_epi8(b0, _mm256_or_si256(_mm256_srli_epi16(u, 6), units(0xC0)), upto7ff);
+  b0 = _mm256_blendv_epi8(b0, u, upto7f);
+  const __m256i b1 = _mm256_blendv_epi8(middle, last, upto7ff);
+  // Bytes a unit: 3, one less up to 7FF, one less again up to 7F; the group
+  // indices as in encode16.
+  const __m256i count = _mm256_add_epi16(_mm256_add_epi16(units(3), upto7f), upto7ff);
+  const __m256i pairs = _mm256_madd_epi16(count, _mm256_set1_epi32(0x00050001));
+  alignas(32) std::uint32_t group[8];
+  _mm256_store_si256(
+      reinterpret_cast<__m256i*>(group),
+      _mm256_madd_epi16(_mm256_packs_epi32(pairs, pairs), _mm256_set1_epi32(0x00190001)));
+  const __m256i first_two = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
+  const __m256i bytes_low = _mm256_unpacklo_epi16(first_two, last);
+  const __m256i bytes_high = _mm256_unpackhi_epi16(first_two, last);
+  out =
+      pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x20), group[0], group[1], out);
+  return pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x31), group[4], group[5],
+                     out);
+}
+
 // Sixteen units by their class: all below U+0800, all three bytes long, or
 // anything (pairs and unpaired surrogates included).
 IDMINT_AVX2 inline char* encode_block16(const char16_t* p, char* out) {
   const __m256i u = load_units(p);
   const __m256i upto7ff = _mm256_cmpeq_epi16(_mm256_min_epu16(u, units(0x7FF)), u);
   if (_mm256_movemask_epi8(upto7ff) == -1) return two_byte16(u, out);
-  const __m256i three = _mm256_andnot_si256(
-      _mm256_or_si256(upto7ff,
-                      _mm256_cmpeq_epi16(_mm256_and_si256(u, units(0xF800)), units(0xD800))),
-      _mm256_set1_epi8(-1));
-  if (_mm256_movemask_epi8(three) == -1) return three_byte16(u, out);
+  const __m256i surrogate = _mm256_cmpeq_epi16(_mm256_and_si256(u, units(0xF800)), units(0xD800));
+  if (_mm256_testz_si256(_mm256_or_si256(upto7ff, surrogate), _mm256_set1_epi8(-1))) {
+    return three_byte16(u, out);
+  }
+  if (_mm256_testz_si256(surrogate, surrogate)) return one_to_three16(u, upto7ff, out);
   return encode16(p, out);
 }
 

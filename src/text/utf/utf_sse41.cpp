@@ -364,15 +364,37 @@ IDMINT_SSE41 inline char* three_byte8(__m128i u, char* out) {
   return out + 24;
 }
 
+// Eight units with no surrogate, one to three bytes each: encode8 without
+// the pairs. Advances out by at most 24 bytes and writes at most 28 past it.
+IDMINT_SSE41 inline char* one_to_three8(__m128i u, __m128i upto7ff, char* out) {
+  const __m128i upto7f = _mm_cmpeq_epi16(_mm_min_epu16(u, units(0x7F)), u);
+  const __m128i low6 = units(0x3F), mark = units(0x80);
+  const __m128i last = _mm_or_si128(_mm_and_si128(u, low6), mark);
+  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), low6), mark);
+  __m128i b0 = _mm_or_si128(_mm_srli_epi16(u, 12), units(0xE0));
+  b0 = _mm_blendv_epi8(b0, _mm_or_si128(_mm_srli_epi16(u, 6), units(0xC0)), upto7ff);
+  b0 = _mm_blendv_epi8(b0, u, upto7f);
+  const __m128i b1 = _mm_blendv_epi8(middle, last, upto7ff);
+  // Bytes a unit: 3, one less up to 7FF, one less again up to 7F.
+  const __m128i count = _mm_add_epi16(_mm_add_epi16(units(3), upto7f), upto7ff);
+  const __m128i pairs = _mm_madd_epi16(count, _mm_set1_epi32(0x00050001));
+  const __m128i groups = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00190001));
+  const __m128i first_two = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
+  out = pack_group(_mm_unpacklo_epi16(first_two, last),
+                   static_cast<unsigned>(_mm_cvtsi128_si32(groups)), out);
+  return pack_group(_mm_unpackhi_epi16(first_two, last),
+                    static_cast<unsigned>(_mm_extract_epi32(groups, 1)), out);
+}
+
 // Eight units by their class: all below U+0800, all three bytes long, or
 // anything (pairs and unpaired surrogates included).
 IDMINT_SSE41 inline char* encode_block8(const char16_t* p, char* out) {
   const __m128i u = load_units(p);
   const __m128i upto7ff = _mm_cmpeq_epi16(_mm_min_epu16(u, units(0x7FF)), u);
   if (_mm_movemask_epi8(upto7ff) == 0xFFFF) return two_byte8(u, out);
-  const __m128i other =
-      _mm_or_si128(upto7ff, _mm_cmpeq_epi16(_mm_and_si128(u, units(0xF800)), units(0xD800)));
-  if (_mm_movemask_epi8(other) == 0) return three_byte8(u, out);
+  const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(u, units(0xF800)), units(0xD800));
+  if (_mm_movemask_epi8(_mm_or_si128(upto7ff, surrogate)) == 0) return three_byte8(u, out);
+  if (_mm_testz_si128(surrogate, surrogate)) return one_to_three8(u, upto7ff, out);
   return encode8(p, out);
 }
 
