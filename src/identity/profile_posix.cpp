@@ -197,6 +197,28 @@ bool replace_content(int folder, std::string_view leaf, std::string_view content
   return true;
 }
 
+// Only the first section of a name and its first entry of a key count, so
+// an entry found on a line that the file's first block holds whole is the
+// answer; the rest of a longer file is read only when it is not.
+constexpr std::size_t first_block = 64u << 10;
+
+bool lookup_from_start(int fd, std::size_t file_size, LPCSTR section, LPCSTR key,
+                       file_content& content, file_content& whole_content,
+                       std::string_view& value) {
+  const std::size_t block = file_size < first_block ? file_size : first_block;
+  if (read_whole(fd, block, largest_file, content) != 0) return false;
+  const std::string_view text = content.text();
+  const bool whole = text.size() < block || block == file_size;
+  if (profile_lookup(text, section, key, value)) {
+    const auto after = static_cast<std::size_t>(value.data() + value.size() - text.data());
+    if (whole || text.find_first_of("\r\n", after) != std::string_view::npos) return true;
+  }
+  if (whole) return false;
+  return ::lseek(fd, 0, SEEK_SET) == 0 &&
+         read_whole(fd, file_size, largest_file, whole_content) == 0 &&
+         profile_lookup(whole_content.text(), section, key, value);
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, LPSTR buffer,
@@ -206,12 +228,12 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, 
   if (file != nullptr) {
     unique_fd opened;
     std::size_t file_size = 0;
-    file_content content;
-    std::string_view value;
-    if (open_regular(file, opened, file_size) == 0 &&
-        read_whole(opened.get(), file_size, largest_file, content) == 0 &&
-        profile_lookup(content.text(), section, key, value)) {
-      return copy_out(value, buffer, size);
+    if (open_regular(file, opened, file_size) == 0 && file_size <= largest_file) {
+      file_content block, whole;
+      std::string_view value;
+      if (lookup_from_start(opened.get(), file_size, section, key, block, whole, value)) {
+        return copy_out(value, buffer, size);
+      }
     }
   }
   return copy_out(without_trailing_spaces(default_text), buffer, size);

@@ -191,6 +191,37 @@ TEST(ProfileReader, AFileAboveSixtyFourMebibytesReadsAsMissingAndIsNotRewritten)
   EXPECT_EQ(std::filesystem::file_size(file), (64u << 20) + 1);
 }
 
+// Files longer than the reader's first block (64 KiB): an entry on a line
+// cut by the block's end, one only after it, and one in a later section of
+// the same name, which never counts.
+TEST(ProfileReader, EntriesAroundTheFirstBlockOfALongFileReadAsInTheWholeFile) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  const auto read = [&file] {
+    char buffer[64] = {};
+    platform::syscalls().GetPrivateProfileStringA("s", "k", "none", buffer, sizeof buffer,
+                                                  file.c_str());
+    return std::string(buffer);
+  };
+  const auto padding = [](std::size_t bytes) {
+    std::string lines;
+    while (lines.size() + 9 <= bytes) lines += "pad=xxxx\n";
+    return lines + std::string(bytes - lines.size(), ';');
+  };
+  constexpr std::size_t block = 64u << 10;
+  const std::string value = "a value of thirty-two characters";
+  for (std::size_t before = block - 40; before <= block + 4; ++before) {
+    // The entry's line starts `before` bytes into the file.
+    const std::string head = "[s]\n" + padding(before - 4 - 1) + "\n";
+    test::write_bytes(file, head + "k=" + value + "\n" + padding(block));
+    ASSERT_EQ(read(), value) << "entry at " << before;
+  }
+  test::write_bytes(file, "[s]\n" + padding(2 * block) + "\nk=later\n");
+  EXPECT_EQ(read(), "later");
+  test::write_bytes(file, "[s]\nother=1\n" + padding(2 * block) + "\n[s]\nk=second\n");
+  EXPECT_EQ(read(), "none");
+}
+
 TEST(ProfileReader, WhatIsNoRegularFileOfOneNameReadsAsMissing) {
   const test::deadline limit(20);
   test::temp_folder folder;
