@@ -5,8 +5,9 @@
 // size - 1 as on Windows. The file is reached through safe_paths_posix: what
 // is not a regular file of one name (a link, a FIFO, a folder, a hard link)
 // reads as missing and is never read, written through or copied from, and no
-// open blocks. A value ends at a zero byte. Files above 64 MiB read as
-// missing and are not rewritten: no profile file is that large, and reading
+// open blocks. A value ends at a zero byte. A long file is read from its
+// first 64 KiB, the rest only when the entry is not found there. Files above
+// 64 MiB read as missing and are not rewritten: no profile file is that large, and reading
 // one would hold the caller for long. The file is read, not mapped: another
 // account that can write it could truncate it under a mapping and kill the
 // reader.
