@@ -323,6 +323,26 @@ IDMINT_AVX2 inline char* pack_groups(__m256i bytes, unsigned first, unsigned sec
   return out + utf8_groups[second].bytes;
 }
 
+// Sixteen units' UTF-8 from their first two and last two bytes (16-bit
+// lanes) and their byte counts, packed four units at a time. Each group's
+// table index: n0 + 5 n1 per pair of units, then the pairs as p0 + 25 p1,
+// which leaves groups 0 and 1 in the low half's first two 32-bit lanes and 2
+// and 3 in the high half's.
+IDMINT_AVX2 inline char* pack_units(__m256i first_two, __m256i last_two, __m256i count, char* out) {
+  const __m256i pairs = _mm256_madd_epi16(count, _mm256_set1_epi32(0x00050001));
+  alignas(32) std::uint32_t group[8];
+  _mm256_store_si256(
+      reinterpret_cast<__m256i*>(group),
+      _mm256_madd_epi16(_mm256_packs_epi32(pairs, pairs), _mm256_set1_epi32(0x00190001)));
+  // Units 0-3 and 8-11 in the low lanes, 4-7 and 12-15 in the high ones.
+  const __m256i bytes_low = _mm256_unpacklo_epi16(first_two, last_two);
+  const __m256i bytes_high = _mm256_unpackhi_epi16(first_two, last_two);
+  out =
+      pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x20), group[0], group[1], out);
+  return pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x31), group[4], group[5],
+                     out);
+}
+
 // The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them, worked
 // out one 16-bit lane a unit. Advances out by at most 49 bytes (a last high
 // unit gives four) and writes at most 55 past it: a group of four gives at
@@ -367,23 +387,8 @@ IDMINT_AVX2 inline char* encode16(const char16_t* p, char* out) {
   const __m256i count = _mm256_andnot_si256(
       pair_low,
       _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(units(3), upto7f), upto7ff), pair_high));
-  // Each group's table index: n0 + 5 n1 per pair of units, then the pairs
-  // as p0 + 25 p1, which leaves groups 0 and 1 in the low half's first two
-  // 32-bit lanes and 2 and 3 in the high half's.
-  const __m256i pairs = _mm256_madd_epi16(count, _mm256_set1_epi32(0x00050001));
-  alignas(32) std::uint32_t group[8];
-  _mm256_store_si256(
-      reinterpret_cast<__m256i*>(group),
-      _mm256_madd_epi16(_mm256_packs_epi32(pairs, pairs), _mm256_set1_epi32(0x00190001)));
-  const __m256i first_two = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
-  const __m256i last_two = _mm256_or_si256(b2, _mm256_slli_epi16(b3, 8));
-  // Units 0-3 and 8-11 in the low lanes, 4-7 and 12-15 in the high ones.
-  const __m256i bytes_low = _mm256_unpacklo_epi16(first_two, last_two);
-  const __m256i bytes_high = _mm256_unpackhi_epi16(first_two, last_two);
-  out =
-      pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x20), group[0], group[1], out);
-  return pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x31), group[4], group[5],
-                     out);
+  return pack_units(_mm256_or_si256(b0, _mm256_slli_epi16(b1, 8)),
+                    _mm256_or_si256(b2, _mm256_slli_epi16(b3, 8)), count, out);
 }
 
 // Sixteen units below U+0800, not all ASCII: each unit's one or two bytes
@@ -456,21 +461,9 @@ IDMINT_AVX2 inline char* one_to_three16(__m256i u, __m256i upto7ff, char* out) {
   b0 = _mm256_blendv_epi8(b0, _mm256_or_si256(_mm256_srli_epi16(u, 6), units(0xC0)), upto7ff);
   b0 = _mm256_blendv_epi8(b0, u, upto7f);
   const __m256i b1 = _mm256_blendv_epi8(middle, last, upto7ff);
-  // Bytes a unit: 3, one less up to 7FF, one less again up to 7F; the group
-  // indices as in encode16.
+  // Bytes a unit: 3, one less up to 7FF, one less again up to 7F.
   const __m256i count = _mm256_add_epi16(_mm256_add_epi16(units(3), upto7f), upto7ff);
-  const __m256i pairs = _mm256_madd_epi16(count, _mm256_set1_epi32(0x00050001));
-  alignas(32) std::uint32_t group[8];
-  _mm256_store_si256(
-      reinterpret_cast<__m256i*>(group),
-      _mm256_madd_epi16(_mm256_packs_epi32(pairs, pairs), _mm256_set1_epi32(0x00190001)));
-  const __m256i first_two = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
-  const __m256i bytes_low = _mm256_unpacklo_epi16(first_two, last);
-  const __m256i bytes_high = _mm256_unpackhi_epi16(first_two, last);
-  out =
-      pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x20), group[0], group[1], out);
-  return pack_groups(_mm256_permute2x128_si256(bytes_low, bytes_high, 0x31), group[4], group[5],
-                     out);
+  return pack_units(_mm256_or_si256(b0, _mm256_slli_epi16(b1, 8)), last, count, out);
 }
 
 // Sixteen units by their class: all below U+0800, all three bytes long, or

@@ -269,6 +269,19 @@ IDMINT_SSE41 inline char* pack_group(__m128i bytes, unsigned group, char* out) {
   return out + utf8_groups[group].bytes;
 }
 
+// Eight units' UTF-8 from their first two and last two bytes (16-bit lanes)
+// and their byte counts, packed four units at a time; each group's table
+// index n0 + 5 n1 per pair of units, then p0 + 25 p1.
+IDMINT_SSE41 inline char* pack_units(__m128i first_two, __m128i last_two, __m128i count,
+                                     char* out) {
+  const __m128i pairs = _mm_madd_epi16(count, _mm_set1_epi32(0x00050001));
+  const __m128i groups = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00190001));
+  out = pack_group(_mm_unpacklo_epi16(first_two, last_two),
+                   static_cast<unsigned>(_mm_cvtsi128_si32(groups)), out);
+  return pack_group(_mm_unpackhi_epi16(first_two, last_two),
+                    static_cast<unsigned>(_mm_extract_epi32(groups, 1)), out);
+}
+
 // The UTF-8 of the eight units at p, as p[-1] and p[8] pair them, worked out
 // one 16-bit lane a unit. Advances out by at most 25 bytes (a last high unit
 // gives four) and writes at most 29 past it: a group of four gives at most
@@ -311,15 +324,8 @@ IDMINT_SSE41 inline char* encode8(const char16_t* p, char* out) {
   // pair's high unit and none for its low one.
   const __m128i count = _mm_andnot_si128(
       pair_low, _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(units(3), upto7f), upto7ff), pair_high));
-  // Each group's table index: n0 + 5 n1 per pair of units, then p0 + 25 p1.
-  const __m128i pairs = _mm_madd_epi16(count, _mm_set1_epi32(0x00050001));
-  const __m128i groups = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00190001));
-  const __m128i first_two = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
-  const __m128i last_two = _mm_or_si128(b2, _mm_slli_epi16(b3, 8));
-  out = pack_group(_mm_unpacklo_epi16(first_two, last_two),
-                   static_cast<unsigned>(_mm_cvtsi128_si32(groups)), out);
-  return pack_group(_mm_unpackhi_epi16(first_two, last_two),
-                    static_cast<unsigned>(_mm_extract_epi32(groups, 1)), out);
+  return pack_units(_mm_or_si128(b0, _mm_slli_epi16(b1, 8)),
+                    _mm_or_si128(b2, _mm_slli_epi16(b3, 8)), count, out);
 }
 
 // Eight units below U+0800, not all ASCII: each unit's one or two bytes in
@@ -377,13 +383,7 @@ IDMINT_SSE41 inline char* one_to_three8(__m128i u, __m128i upto7ff, char* out) {
   const __m128i b1 = _mm_blendv_epi8(middle, last, upto7ff);
   // Bytes a unit: 3, one less up to 7FF, one less again up to 7F.
   const __m128i count = _mm_add_epi16(_mm_add_epi16(units(3), upto7f), upto7ff);
-  const __m128i pairs = _mm_madd_epi16(count, _mm_set1_epi32(0x00050001));
-  const __m128i groups = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00190001));
-  const __m128i first_two = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
-  out = pack_group(_mm_unpacklo_epi16(first_two, last),
-                   static_cast<unsigned>(_mm_cvtsi128_si32(groups)), out);
-  return pack_group(_mm_unpackhi_epi16(first_two, last),
-                    static_cast<unsigned>(_mm_extract_epi32(groups, 1)), out);
+  return pack_units(_mm_or_si128(b0, _mm_slli_epi16(b1, 8)), last, count, out);
 }
 
 // Eight units by their class: all below U+0800, all three bytes long, or
