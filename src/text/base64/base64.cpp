@@ -183,7 +183,7 @@ inline narrow_string decode_short(const unsigned char* in, std::size_t n) {
 // Up to this many bytes to encode or characters to decode, the result fits
 // the inline buffer.
 constexpr std::size_t short_bytes = inline_chars / 4 * 3;
-constexpr std::size_t short_chars = inline_chars / 3 * 4 - 1;
+constexpr std::size_t short_chars = inline_chars / 3 * 4;
 
 // Longer inputs (decode_long has five groups or more), one pair of these for
 // each path; the kernel runs for inputs of at least `least` bytes. Each
