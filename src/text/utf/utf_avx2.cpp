@@ -4,6 +4,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include "text/utf/utf_avx2_blocks.h"
 #include "text/utf/utf_vector_common.h"
 
 #include <immintrin.h>
@@ -131,37 +132,6 @@ IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
   return out + __builtin_popcount(second);
 }
 
-// 32 bytes of two-byte characters, the first a lead, into 16 units.
-IDMINT_AVX2 inline void two_byte32(__m256i x, char16_t* out) {
-  const __m256i unit = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(x, units(0x1F)), 6),
-                                       _mm256_and_si256(_mm256_srli_epi16(x, 8), units(0x3F)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), unit);
-}
-
-// Eight three-byte characters, four of each 12-byte window, spread into
-// 32-bit lanes (last byte lowest) and decoded.
-IDMINT_AVX2 inline __m256i three_byte8(const unsigned char* first, const unsigned char* second) {
-  const __m256i spread = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2,
-                                          1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
-  const __m256i windows = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
-  const __m256i lanes =
-      _mm256_and_si256(_mm256_shuffle_epi8(windows, spread), _mm256_set1_epi32(0x000F3F3F));
-  return _mm256_or_si256(
-      _mm256_or_si256(_mm256_and_si256(lanes, _mm256_set1_epi32(0x3F)),
-                      _mm256_and_si256(_mm256_srli_epi32(lanes, 2), _mm256_set1_epi32(0x0FC0))),
-      _mm256_and_si256(_mm256_srli_epi32(lanes, 4), _mm256_set1_epi32(0xF000)));
-}
-
-// 48 bytes of three-byte characters, the first a lead, into 16 units; reads
-// 52 bytes.
-IDMINT_AVX2 inline void three_byte48(const unsigned char* p, char16_t* out) {
-  // Windows 0 and 2 in the low lanes, 1 and 3 in the high ones.
-  const __m256i packed = _mm256_packus_epi32(three_byte8(p, p + 12), three_byte8(p + 24, p + 36));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xD8));
-}
-
 // Checked while converted, 64 bytes a step: ASCII widened, blocks of two- or
 // three-byte characters by their fixed layouts, others sixteen bytes at a
 // time. A step checks its 64 bytes whatever it takes, so every byte is
@@ -201,12 +171,12 @@ IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* 
              _mm256_movemask_epi8(_mm256_cmpgt_epi8(x1, last_continuation)))}
          << 32);
     if (starts == 0x5555555555555555u) {
-      two_byte32(x0, out);
-      two_byte32(x1, out + 16);
+      avx2_blocks::two_byte32(x0, out);
+      avx2_blocks::two_byte32(x1, out + 16);
       out += 32;
       p += 64;
     } else if ((starts & 0x1FFFFFFFFFFFFu) == 0x1249249249249u) {
-      three_byte48(p, out);
+      avx2_blocks::three_byte48(p, out);
       out += 16;
       p += 48;
     } else {

@@ -7,6 +7,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include "text/utf/utf_avx2_blocks.h"
 #include "text/utf/utf_vector_common.h"
 
 #include <immintrin.h>
@@ -190,13 +191,29 @@ IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t
       _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)));
       _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(x, 1)));
       out += 64;
+      p += 64;
+      continue;
+    }
+    // Blocks of two- or three-byte characters from a character's start (the
+    // text is well formed here) by their fixed layouts.
+    const std::uint64_t starts =
+        _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(0xBF)));
+    if (starts == 0x5555555555555555u) {
+      avx2_blocks::two_byte32(_mm512_castsi512_si256(x), out);
+      avx2_blocks::two_byte32(_mm512_extracti64x4_epi64(x, 1), out + 16);
+      out += 32;
+      p += 64;
+    } else if ((starts & 0x1FFFFFFFFFFFFu) == 0x1249249249249u) {
+      avx2_blocks::three_byte48(p, out);
+      out += 16;
+      p += 48;
     } else {
       out = decode16(p, out);
       out = decode16(p + 16, out);
       out = decode16(p + 32, out);
       out = decode16(p + 48, out);
+      p += 64;
     }
-    p += 64;
   }
   while (end - p >= 19 && out_end - out >= 16) {
     out = decode16(p, out);
