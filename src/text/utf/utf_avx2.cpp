@@ -170,16 +170,7 @@ IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* 
         (std::uint64_t{static_cast<std::uint32_t>(
              _mm256_movemask_epi8(_mm256_cmpgt_epi8(x1, last_continuation)))}
          << 32);
-    if (starts == 0x5555555555555555u) {
-      avx2_blocks::two_byte32(x0, out);
-      avx2_blocks::two_byte32(x1, out + 16);
-      out += 32;
-      p += 64;
-    } else if ((starts & 0x1FFFFFFFFFFFFu) == 0x1249249249249u) {
-      avx2_blocks::three_byte48(p, out);
-      out += 16;
-      p += 48;
-    } else {
+    if (!avx2_blocks::fixed_layout(starts, x0, x1, p, out)) {
       out = decode16(p, out);
       out = decode16(p + 16, out);
       out = decode16(p + 32, out);

@@ -45,6 +45,27 @@ IDMINT_AVX2_BLOCKS inline void three_byte48(const unsigned char* p, char16_t* ou
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xD8));
 }
 
+// The 64 bytes at p (x0 and x1), whose starts of characters are bit i of
+// `starts`, when they hold only two-byte characters, or their first 48 only
+// three-byte ones: converted, and p and out moved on. False otherwise.
+IDMINT_AVX2_BLOCKS inline bool fixed_layout(std::uint64_t starts, __m256i x0, __m256i x1,
+                                            const unsigned char*& p, char16_t*& out) {
+  if (starts == 0x5555555555555555u) {
+    two_byte32(x0, out);
+    two_byte32(x1, out + 16);
+    out += 32;
+    p += 64;
+    return true;
+  }
+  if ((starts & 0x1FFFFFFFFFFFFu) == 0x1249249249249u) {
+    three_byte48(p, out);
+    out += 16;
+    p += 48;
+    return true;
+  }
+  return false;
+}
+
 #undef IDMINT_AVX2_BLOCKS
 
 }  // namespace idmint::utf::avx2_blocks

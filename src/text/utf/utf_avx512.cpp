@@ -198,16 +198,8 @@ IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t
     // text is well formed here) by their fixed layouts.
     const std::uint64_t starts =
         _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(0xBF)));
-    if (starts == 0x5555555555555555u) {
-      avx2_blocks::two_byte32(_mm512_castsi512_si256(x), out);
-      avx2_blocks::two_byte32(_mm512_extracti64x4_epi64(x, 1), out + 16);
-      out += 32;
-      p += 64;
-    } else if ((starts & 0x1FFFFFFFFFFFFu) == 0x1249249249249u) {
-      avx2_blocks::three_byte48(p, out);
-      out += 16;
-      p += 48;
-    } else {
+    if (!avx2_blocks::fixed_layout(starts, _mm512_castsi512_si256(x),
+                                   _mm512_extracti64x4_epi64(x, 1), p, out)) {
       out = decode16(p, out);
       out = decode16(p + 16, out);
       out = decode16(p + 32, out);
