@@ -119,9 +119,7 @@ HRESULT CDownloadLibPlugin::Uninitialize() {
   // its own until it ends.
   release_peer_id_generator();
   m_generator.reset();
-  lock_guard guard(g_peer_id_lock);
-  release_setting();
-  release_stat_data();
+  release_host_readers();
   return S_OK;
 }
 
