@@ -75,10 +75,14 @@ void module_detach(bool unloading) {
     IUnknown* cached = entry.class_object.exchange(nullptr, std::memory_order_acq_rel);
     if (cached != nullptr) cached->Release();
   }
-  // A generator that no plug-in released would outlive the module's code and
-  // data. When the process ends, a thread that was stopped inside the
-  // generator's lock keeps it, so the memory is left to the system then.
-  if (unloading) release_peer_id_generator();
+  // A generator or readers that no plug-in released would outlive the
+  // module's code and data, the readers with the host's references. When the
+  // process ends, a thread that was stopped inside the generator's lock keeps
+  // it, and the host's objects may be gone: all is left to the system then.
+  if (unloading) {
+    release_peer_id_generator();
+    release_host_readers();
+  }
   platform::syscalls().DeleteCriticalSection(&g_module_section);
 }
 

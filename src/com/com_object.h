@@ -11,8 +11,10 @@
 // and count, holding a contained T whose IUnknown methods go to the outer
 // unknown, as COM aggregation requires.
 //
-// Both forms hold one module lock for their whole life. Counts are plain: an
-// object is used from one thread at a time.
+// Both forms hold one module lock for their whole life, taken by the root, so
+// it goes only after everything the class releases at destruction (the
+// plug-in's host may free unused libraries from its Release). Counts are
+// plain: an object is used from one thread at a time.
 #pragma once
 
 #include "platform/system_types.h"
@@ -24,17 +26,16 @@ namespace idmint {
 
 class com_object_root {
  protected:
-  com_object_root() = default;
-  ~com_object_root() = default;
+  com_object_root() noexcept { lock_module(); }
+  ~com_object_root() { unlock_module(); }
+  com_object_root(const com_object_root&) = delete;
+  com_object_root& operator=(const com_object_root&) = delete;
   LONG m_dwRef = 0;
 };
 
 template <typename T>
 class standalone_object final : public T {
  public:
-  standalone_object() noexcept { lock_module(); }
-  ~standalone_object() override { unlock_module(); }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
     IUnknown* found = this->find_interface(iid);
@@ -70,8 +71,8 @@ class contained_object final : public T {
 template <typename T>
 class aggregated_object final : public IUnknown {
  public:
-  explicit aggregated_object(IUnknown* outer) noexcept : m_contained(outer) { lock_module(); }
-  ~aggregated_object() { unlock_module(); }
+  explicit aggregated_object(IUnknown* outer) noexcept : m_contained(outer) {}
+  ~aggregated_object() = default;
   aggregated_object(const aggregated_object&) = delete;
   aggregated_object& operator=(const aggregated_object&) = delete;
 

@@ -48,9 +48,13 @@ HRESULT CDownloadLibPlugin::QueryStatus() {
 HRESULT CDownloadLibPlugin::Initialize(IDownloadLibHost* host) {
   if (host == nullptr) return E_POINTER;
   if (m_pHost != host) {
+    // Stored before the old host is released, and the old one read after the
+    // new one is counted: either call may attach this object again, and each
+    // host must then still be given back exactly once.
     host->AddRef();
-    if (m_pHost != nullptr) m_pHost->Release();
+    IDownloadLibHost* const replaced = m_pHost;
     m_pHost = host;
+    if (replaced != nullptr) replaced->Release();
   }
   return com_boundary([&] {
     // Held for the call: a callback may attach this object to another host,
@@ -115,9 +119,7 @@ HRESULT CDownloadLibPlugin::Uninitialize() {
   // its own until it ends.
   release_peer_id_generator();
   m_generator.reset();
-  lock_guard guard(g_peer_id_lock);
-  release_setting();
-  release_stat_data();
+  release_host_readers();
   return S_OK;
 }
 

@@ -197,4 +197,12 @@ void release_peer_id_generator() {
   if (generator != nullptr) generator->release_user();
 }
 
+void release_host_readers() {
+  // The process is ending: the host's objects may be gone before the module.
+  if (g_peer_id_lock_destroyed.load(std::memory_order_acquire)) return;
+  lock_guard guard(g_peer_id_lock);
+  release_setting();
+  release_stat_data();
+}
+
 }  // namespace idmint

@@ -97,4 +97,8 @@ narrow_string compose_peer_id_without_host(std::uint32_t release);
 // Drops the process-wide use and clears the pointer.
 void release_peer_id_generator();
 
+// Clears g_setting and g_stat_data and drops their uses; a composition that
+// still reads through a reader keeps it until it ends.
+void release_host_readers();
+
 }  // namespace idmint

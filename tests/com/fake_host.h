@@ -156,7 +156,10 @@ class fake_host : public counted<IDownloadLibHost> {
  public:
   fake_host() : counted(IID_IUnknown) {}
   ~fake_host() {
-    for (auto& entry : registered_) entry.second->Release();
+    on_call = nullptr;
+    const std::map<std::string, IUnknown*> held = std::move(registered_);
+    registered_.clear();
+    for (const auto& entry : held) entry.second->Release();
   }
   fake_host(const fake_host&) = delete;
   fake_host& operator=(const fake_host&) = delete;
@@ -172,9 +175,10 @@ class fake_host : public counted<IDownloadLibHost> {
     ++register_calls;
     if (object == nullptr) return E_POINTER;
     object->AddRef();
-    IUnknown*& slot = registered_[key(iid)];
-    if (slot != nullptr) slot->Release();
-    slot = object;
+    // Replaced before the old one is released: its Release may call back.
+    IUnknown* const replaced = registered_[key(iid)];
+    registered_[key(iid)] = object;
+    if (replaced != nullptr) replaced->Release();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE UnregisterInterface(REFIID iid) override {
@@ -182,8 +186,9 @@ class fake_host : public counted<IDownloadLibHost> {
     ++unregister_calls;
     auto it = registered_.find(key(iid));
     if (it == registered_.end()) return E_FAIL;
-    it->second->Release();
+    IUnknown* const dropped = it->second;
     registered_.erase(it);
+    dropped->Release();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetInterface(REFIID iid, void** object) override {

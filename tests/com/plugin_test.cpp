@@ -368,5 +368,27 @@ TEST_F(plugin_test, allocations_go_through_the_allocator_library) {
   EXPECT_EQ(end.outstanding, start.outstanding);
 }
 
+// A host may destroy an attached plug-in without detaching it; the readers
+// then hold no lock on the module, but unloading it gives back what they hold
+// of the host.
+TEST(plugin_unload_test, unloading_gives_back_the_readers_of_a_plugin_never_detached) {
+  fake_host host;
+  loaded_module module;
+  ASSERT_TRUE(module.ready()) << module.path();
+  auto* plugin = module.create<IDownloadLibPlugin>(CLSID_DownloadLibPlugin, IID_IDownloadLibPlugin);
+  ASSERT_NE(plugin, nullptr);
+  ASSERT_EQ(plugin->Initialize(&host), S_OK);
+  // The host drops the service as it would on its own shutdown.
+  EXPECT_EQ(host.UnregisterInterface(IID_IDownloadLibPeerId), S_OK);
+  EXPECT_EQ(plugin->Release(), 0u);
+  EXPECT_EQ(module.DllCanUnloadNow(), S_OK);
+  EXPECT_EQ(host.setting.refs(), 2) << "the readers stay while the module is loaded";
+  EXPECT_EQ(host.stat_data.refs(), 2);
+  module.unload();
+  EXPECT_EQ(host.refs(), 1);
+  EXPECT_EQ(host.setting.refs(), 1);
+  EXPECT_EQ(host.stat_data.refs(), 1);
+}
+
 }  // namespace
 }  // namespace idmint::test

@@ -252,6 +252,82 @@ TEST_F(reentry_test, a_query_inside_unregister_outlives_a_second_detach) {
   EXPECT_EQ(query(0).back(), '1') << "detached: a new generator without the host";
 }
 
+// Attaching to a second host gives the first one back and takes the new one;
+// a host whose AddRef or Release attaches the plug-in in turn must not make
+// the swap release a host twice or keep one no longer stored.
+TEST_F(reentry_test, a_host_swap_survives_counting_calls_that_attach_again) {
+  fake_host second;
+  const struct {
+    const char* name;
+    fake_host* at;
+    const char* call;
+  } rows[] = {
+      {"the first host's Release", &host, "Release"},
+      {"the second host's AddRef", &second, "AddRef"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(plugin->Initialize(&host), S_OK);
+    HRESULT nested = E_FAIL;
+    reenter_once(row.at->on_call, row.call, [&] { nested = plugin->Initialize(&second); });
+    EXPECT_EQ(plugin->Initialize(&second), S_OK);
+    row.at->on_call = nullptr;
+    EXPECT_EQ(nested, S_OK);
+    EXPECT_EQ(host.refs(), 1) << "the first host given back once";
+    EXPECT_EQ(second.refs(), 2) << "one reference on the stored host";
+    EXPECT_EQ(plugin->Uninitialize(), S_OK);
+    // The first host keeps its registration; it drops it as a host would.
+    host.UnregisterInterface(IID_IDownloadLibPeerId);
+    // Back to the first host for the next row.
+    ASSERT_EQ(plugin->Initialize(&host), S_OK);
+    EXPECT_EQ(plugin->Uninitialize(), S_OK);
+    EXPECT_EQ(second.refs(), 1);
+  }
+  EXPECT_EQ(plugin->Release(), 0u);
+  plugin = nullptr;
+  EXPECT_EQ(second.refs(), 1);
+  EXPECT_EQ(second.setting.refs(), 1);
+  EXPECT_EQ(second.stat_data.refs(), 1);
+}
+
+// A dying plug-in gives the host back its reference. A host may free unused
+// libraries from that Release; the module must not answer that it can go
+// while its code is still running there, stand-alone or aggregated.
+TEST_F(reentry_test, a_dying_plugin_keeps_the_module_while_it_releases_the_host) {
+  EXPECT_EQ(plugin->Release(), 0u);
+  plugin = nullptr;
+  for (const bool aggregated : {false, true}) {
+    SCOPED_TRACE(aggregated ? "aggregated" : "stand-alone");
+    fake_outer outer;
+    IUnknown* object = nullptr;
+    if (aggregated) {
+      IClassFactory* factory = module.factory(CLSID_DownloadLibPlugin);
+      ASSERT_NE(factory, nullptr);
+      void* out = nullptr;
+      ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, &out), S_OK);
+      factory->Release();
+      object = static_cast<IUnknown*>(out);
+    } else {
+      object = new_plugin();
+      ASSERT_NE(object, nullptr);
+    }
+    void* out = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IDownloadLibPlugin, &out), S_OK);
+    auto* attached = static_cast<IDownloadLibPlugin*>(out);
+    ASSERT_EQ(attached->Initialize(&host), S_OK);
+    EXPECT_EQ(attached->Uninitialize(), S_OK);
+    attached->Release();
+
+    HRESULT while_released = E_FAIL;
+    reenter_once(host.on_call, "Release", [&] { while_released = module.DllCanUnloadNow(); });
+    EXPECT_EQ(object->Release(), 0u);
+    host.on_call = nullptr;
+    EXPECT_EQ(while_released, S_FALSE);
+    EXPECT_EQ(module.DllCanUnloadNow(), S_OK);
+    EXPECT_EQ(outer.refs(), 1);
+  }
+}
+
 // Every callback of the host and its stores, AddRef and Release included,
 // calls back in turn with each of the module's ways in. Nothing deadlocks,
 // every answer keeps its form, and every reference comes back.
