@@ -130,17 +130,26 @@ void remove_stale_temporaries(int folder, std::string_view leaf) {
 }
 
 // The new file, locked, not yet named (`name` empty) where O_TMPFILE works.
+// A named temporary can be opened by the group between its creation and our
+// lock: one that another process locked first is given up, never waited on.
 unique_fd create_temporary(int folder, std::string_view leaf, bool unnamed, narrow_string& name) {
   name.clear();
   unique_fd file(unnamed ? ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, file_mode) : -1);
-  for (int attempt = 0; file.get() < 0 && attempt < name_attempts; ++attempt) {
+  if (file.get() >= 0 && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0) return file;
+  file.reset();
+  for (int attempt = 0; attempt < name_attempts; ++attempt) {
     name = temporary_name(leaf);
     file.reset(::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
                         file_mode));
-    if (file.get() < 0 && errno != EEXIST) break;
+    if (file.get() < 0) {
+      if (errno != EEXIST) break;
+      continue;
+    }
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) return file;
+    ::unlinkat(folder, name.c_str(), 0);
+    file.reset();
   }
-  if (file.get() < 0) name.clear();
-  if (file.get() >= 0) ::flock(file.get(), LOCK_EX);
+  name.clear();
   return file;
 }
 
