@@ -9,8 +9,11 @@ function(idmint_platform_sources var dir)
   set(${var} ${list} PARENT_SCOPE)
 endfunction()
 
+# Errors in the project's own presets and CI; a distribution's compiler may
+# warn where ours does not, and its build must not stop for that.
+option(IDMINT_WERROR "Treat compiler warnings as errors" OFF)
 add_library(idmint_warnings INTERFACE)
-target_compile_options(idmint_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(idmint_warnings INTERFACE -Wall -Wextra $<$<BOOL:${IDMINT_WERROR}>:-Werror>)
 
 add_library(idmint_sanitize INTERFACE)
 if(IDMINT_SANITIZE)
@@ -48,3 +51,37 @@ function(idmint_program_manifest target)
       OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/program.manifest)
   endif()
 endfunction()
+
+# The distribution's build flags (hardening: fortify, stack protector, relro,
+# bindnow), as a Debian package build passes them, and the build folders
+# mapped out of debugging information and file names, so two builds of one
+# source in two places give the same bytes. CMake reads CFLAGS, CXXFLAGS and
+# LDFLAGS from the environment itself; this is for builds started without them.
+option(IDMINT_DISTRIBUTION_FLAGS "Build with dpkg-buildflags' flags and map build paths" OFF)
+if(IDMINT_DISTRIBUTION_FLAGS AND NOT WIN32)
+  find_program(IDMINT_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+  foreach(kind CPPFLAGS CXXFLAGS CFLAGS LDFLAGS)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+              ${IDMINT_DPKG_BUILDFLAGS} --get ${kind}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags_${kind} UNIX_COMMAND "${flags}")
+  endforeach()
+  add_compile_options(${flags_CPPFLAGS})
+  foreach(flag IN LISTS flags_CFLAGS)
+    add_compile_options($<$<COMPILE_LANGUAGE:C>:${flag}>)
+  endforeach()
+  foreach(flag IN LISTS flags_CXXFLAGS)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:${flag}>)
+  endforeach()
+  add_link_options(${flags_LDFLAGS})
+  # The build folder may lie outside the source tree; the later (and the
+  # longer) map wins with gcc and clang alike.
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                      -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+endif()
+
+# The build tree's RUNPATH names no folder ($ORIGIN), so installing rewrites it
+# in a slot of the same size wherever the tree was built.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)

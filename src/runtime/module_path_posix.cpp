@@ -81,7 +81,7 @@ bool mapped_file_path(const void* base, char* text, std::size_t size) {
   while (!found && std::fgets(line, sizeof(line), maps) != nullptr) {
     unsigned long long start = 0, offset = 0;
     int path_at = 0;
-    if (std::sscanf(line, "%llx-%*llx %*s %llx %*s %*s %n", &start, &offset, &path_at) < 2 ||
+    if (std::sscanf(line, "%llx-%*s %*s %llx %*s %*s %n", &start, &offset, &path_at) < 2 ||
         path_at == 0 || start != reinterpret_cast<std::uintptr_t>(base) || offset != 0 ||
         line[path_at] != '/') {
       continue;

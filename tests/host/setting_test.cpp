@@ -125,7 +125,7 @@ struct string_case {
 
 TEST_F(SettingReader, StringsComeFromTheReceiverOrTheDefault) {
   create_setting(&host);
-  const string_case cases[] = {
+  static const string_case cases[] = {
       {"handed over", {S_OK, 0, true, "abc", false}, "abc"},
       {"failed after handing over", {E_FAIL, 0, true, "abc", false}, "dflt"},
       {"success without handing over", {S_OK, 0, false, "abc", false}, ""},

@@ -102,7 +102,9 @@ TEST(ShellFolderPosix, ARelativeSettingIsIgnored) {
       platform::syscalls().SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_COMMON_APPDATA, FALSE);
   std::filesystem::current_path(was);
   EXPECT_EQ(found, std::filesystem::is_directory("/var/lib/idmint") ? TRUE : FALSE);
-  if (found) EXPECT_STREQ(buffer, "/var/lib/idmint");
+  if (found) {
+    EXPECT_STREQ(buffer, "/var/lib/idmint");
+  }
 }
 
 TEST(ShellFolderPosix, OnlyTheCommonDataFolderIsKnown) {

@@ -1,5 +1,5 @@
 // Runs in a process whose global allocation functions are the module's hooks.
-#include "counting_oom_chunk.h"
+#include "support/test_allocator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-// Runs a scope with the allocator library failing: after `successes` more
-// blocks, the next `failures` allocations yield null (see oom_chunk_fail_after).
-// The library is shared with any module file the test loads, so this reaches
-// the module's own allocations too.
+// Runs a scope with the allocator failing: after `successes` more blocks, the
+// next `failures` allocations yield null. The tests' own allocator library
+// (support/test_allocator.h) does this; a program that uses it links that
+// library in place of hollin_ui (tests/CMakeLists.txt).
 #pragma once
 
 #include "hollin_ui/oom_chunk.h"
+#include "support/test_allocator.h"
 
 #include <cstdint>
 
@@ -13,9 +14,9 @@ namespace idmint::test {
 class allocation_failure {
  public:
   explicit allocation_failure(std::uint32_t successes, std::uint32_t failures = 1) {
-    oom_chunk_fail_after(successes, failures);
+    fail_allocations_after(successes, failures);
   }
-  ~allocation_failure() { oom_chunk_fail_after(0, 0); }
+  ~allocation_failure() { fail_allocations_after(0, 0); }
   allocation_failure(const allocation_failure&) = delete;
   allocation_failure& operator=(const allocation_failure&) = delete;
 };

@@ -8,7 +8,9 @@
 namespace idmint::cli {
 namespace {
 
-constexpr char module_file_name[] = "libidmint.so";
+// The runtime name (the SONAME), which upgrades keep; the development link
+// may be missing or belong to another version.
+constexpr char module_file_name[] = IDMINT_MODULE_SONAME;
 
 std::string program_folder(const char* program_path) {
   char path[PATH_MAX];

@@ -26,7 +26,7 @@ const char usage_text[] =
     "                  from this one's image draws its own (root or group users;\n"
     "                  an administrator on Windows)\n"
     "  --module[=PATH] compose through the CCtPeerId object of the idmint module\n"
-    "                  (default: the installed module, or the one beside this program)\n"
+    "                  (default: the one beside this program, else the installed one)\n"
     "  --system        show what the system queries report on this machine, one a\n"
     "                  line, instead of the identifier\n"
     "  --help          show this text\n"

@@ -26,7 +26,8 @@ bool peer_id_via_module(const std::string& module_path, const char* program_path
   platform::syscalls().FreeLibrary(module);
   if (FAILED(result)) {
     char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    std::snprintf(code, sizeof code, "0x%08lX",
+                  static_cast<unsigned long>(static_cast<std::uint32_t>(result)));
     error = std::string("GetPeerId failed with ") + code;
     return false;
   }

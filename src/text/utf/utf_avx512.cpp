@@ -3,6 +3,13 @@
 // give a unit are packed by the processor's own compress and stored through
 // a mask, so no step writes past its units. UTF-16 to UTF-8 packs its bytes
 // with the shared eight-byte tables.
+// GCC 12 builds AVX-512 values from its own _mm512_undefined_* and then
+// reports them as uninitialised inside its headers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "text/utf/utf_conversion_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,9 +1,11 @@
-/* Compiled as C and as C++ from an installed include folder alone, with
- * other headers' names before (FOREIGN_FIRST) or after (FOREIGN_AFTER) it. */
+/* Both public headers compiled as C and as C++ from an installed include
+ * folder alone, with other headers' names before (FOREIGN_FIRST) or after
+ * (FOREIGN_AFTER) them. */
 #if defined(FOREIGN_FIRST)
 #include FOREIGN_FIRST
 #endif
 #include "idmint/idmint.h"
+#include "hollin_ui/oom_chunk.h"
 #if defined(FOREIGN_AFTER)
 #include FOREIGN_AFTER
 #endif
@@ -29,3 +31,10 @@ int probe(idmint_IClassFactory* factory, ICtPeerId* query) {
   return query->lpVtbl->GetPeerId(query, 200, id, &length) == IDMINT_S_OK;
 }
 #endif
+
+/* The allocator's interface is plain C too. */
+void* probe_allocator(void) {
+  oom_chunk_stats stats;
+  oom_chunk_get_stats(&stats);
+  return stats.outstanding == 0 ? oom_chunk_alloc(16) : 0;
+}

@@ -221,7 +221,9 @@ TEST(OsVersionPosix, RecordSizes) {
     EXPECT_TRUE(posix::GetVersionExA(&record)) << size;
     EXPECT_EQ(record.dwOSVersionInfoSize, size);
     EXPECT_EQ(record.dwPlatformId, linux_platform_id);
-    if (size == 148) EXPECT_EQ(record.wProductType, 0xA5) << "beyond the base record";
+    if (size == 148) {
+      EXPECT_EQ(record.wProductType, 0xA5) << "beyond the base record";
+    }
   }
   for (const DWORD size : {0u, 147u, 157u}) {
     record.dwOSVersionInfoSize = size;

@@ -1,0 +1,37 @@
+# Run by CPack after staging, before packaging: the debugging information of
+# every ELF file of the runtime and tool components moves to a .debug file of
+# the debug component, under /usr/lib/debug/.build-id/ where gdb and
+# debuginfod look for it, and the file keeps a link to it. Stripped as
+# Debian's own packages are (dh_strip): sections nobody needs at run time go.
+set(stage ${CPACK_TEMPORARY_DIRECTORY})
+set(debug_root ${stage}/debug/usr/lib/debug/.build-id)
+foreach(component IN ITEMS runtime tool)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false ${stage}/${component}/*)
+  list(SORT files)
+  foreach(file IN LISTS files)
+    if(IS_SYMLINK ${file})
+      continue()
+    endif()
+    file(READ ${file} magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46")
+      continue()
+    endif()
+    execute_process(COMMAND readelf -n ${file} OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT notes MATCHES "Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)")
+      message(FATAL_ERROR "${file} has no build ID")
+    endif()
+    set(debug ${debug_root}/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}.debug)
+    get_filename_component(folder ${debug} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    execute_process(COMMAND objcopy --only-keep-debug --compress-debug-sections ${file} ${debug}
+      COMMAND_ERROR_IS_FATAL ANY)
+    file(CHMOD ${debug} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    execute_process(COMMAND readelf -h ${file} OUTPUT_VARIABLE header COMMAND_ERROR_IS_FATAL ANY)
+    set(strip strip --remove-section=.comment --remove-section=.note)
+    if(header MATCHES "Type:[ ]+DYN" AND file MATCHES "\\.so(\\.|$)")
+      list(APPEND strip --strip-unneeded)
+    endif()
+    execute_process(COMMAND ${strip} ${file} COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND objcopy --add-gnu-debuglink=${debug} ${file} COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+endforeach()
