@@ -44,7 +44,7 @@ file(RELATIVE_PATH bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
 if(NOT WIN32)
   set_target_properties(idmint_cli PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
 endif()
-target_compile_definitions(idmint_cli PRIVATE IDMINT_BIN_TO_LIB="${bin_to_lib}")
+target_compile_definitions(idmint_cli_parts PRIVATE IDMINT_BIN_TO_LIB="${bin_to_lib}")
 install(TARGETS idmint_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 
 install(EXPORT idmintTargets NAMESPACE idmint:: DESTINATION ${IDMINT_CMAKE_DIR}

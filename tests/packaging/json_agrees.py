@@ -92,6 +92,42 @@ check("all zero: status 3", r.returncode == 3)
 check("all zero: warning", "warning: the identifier is all zeros" in r.stderr)
 check("all zero: fallback", json.loads(r.stdout)["fallback"] == "all_zero")
 
+# One shape: the same members with and without --explain, and through the
+# module; lists are lists, never null.
+shapes = {}
+for args in (["--json"], ["--json", "--explain"], ["--json", "--module"]):
+    r = run(data, *args)
+    check("shape: exit 0 " + str(args), r.returncode == 0)
+    obj = json.loads(r.stdout)
+    shapes[" ".join(args)] = list(obj)
+    check("shape: adapters a list " + str(args), isinstance(obj["adapters"], list))
+    check("shape: patterns a list " + str(args), isinstance(obj["address_patterns"], list))
+    for a in obj["adapters"]:
+        check("shape: adapter members", list(a) == ["ifname", "driver", "description", "address", "verdict"])
+check("shape: one set of members", len({tuple(v) for v in shapes.values()}) == 1)
+
+# --system: the JSON object agrees with the lines.
+plain = run(data, "--system")
+js = run(data, "--system", "--json")
+check("system: exit 0", plain.returncode == 0 and js.returncode == 0)
+system = json.loads(js.stdout)
+lines = dict(re.findall(r"^([A-Za-z ]+):\s+(.*)$", plain.stdout, re.M))
+check("system: network kind", lines["network kind"].startswith("%d (" % system["network_kind"]))
+check("system: language", lines["language"] == system["language"])
+check("system: screen", lines["screen"] == system["screen"])
+check("system: module file", lines["file version"].endswith("(%s)" % system["module_file"]))
+check("system: the runtime name", system["module_file"].endswith("/libidmint.so.9"))
+check("system: lock is a truth value", isinstance(system["service_database_lock"], bool))
+
+# Output that cannot be written is a failure, not an identifier.
+if os.path.exists("/dev/full"):
+    for args in ([], ["--json"], ["--system"], ["--system", "--json"], ["--help"]):
+        with open("/dev/full", "w") as full:
+            env = dict(os.environ, IDMINT_DATA_DIR=data)
+            r = subprocess.run([tool, *args], env=env, stdout=full, stderr=subprocess.PIPE, text=True)
+        check("full output: status 1 " + str(args), r.returncode == 1)
+        check("full output: said " + str(args), "cannot write the output" in r.stderr)
+
 # Usage errors.
 r = run(data, "--no-such-option")
 check("usage: status 2", r.returncode == 2)

@@ -28,7 +28,8 @@ struct fake_adapter {
 // The adapters the fake GetAdaptersInfo lays into the caller's buffer, in order.
 struct adapter_list_fake {
   std::vector<fake_adapter> adapters;
-  DWORD result = ERROR_SUCCESS;  // anything else fails without touching the buffer
+  std::vector<std::string> names;  // system names by index; beyond: "{adapter-<index>}"
+  DWORD result = ERROR_SUCCESS;    // anything else fails without touching the buffer
   int calls = 0;
   ULONG size_given = 0;
   bool aligned = false;
@@ -52,8 +53,12 @@ inline DWORD WINAPI fake_get_adapters_info(PIP_ADAPTER_INFO info, PULONG size) {
     IP_ADAPTER_INFO& record = info[i];
     const fake_adapter& from = fake.adapters[i];
     std::snprintf(record.Description, sizeof(record.Description), "%s", from.description.c_str());
-    std::snprintf(record.AdapterName, sizeof(record.AdapterName), "{adapter-%u}",
-                  static_cast<unsigned>(i));
+    if (i < fake.names.size()) {
+      std::snprintf(record.AdapterName, sizeof(record.AdapterName), "%s", fake.names[i].c_str());
+    } else {
+      std::snprintf(record.AdapterName, sizeof(record.AdapterName), "{adapter-%u}",
+                    static_cast<unsigned>(i));
+    }
     record.AddressLength = static_cast<UINT>(from.bytes.size());
     std::memcpy(record.Address, from.bytes.data(), from.bytes.size());
     record.Index = static_cast<DWORD>(i + 1);

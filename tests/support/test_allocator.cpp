@@ -68,15 +68,15 @@ extern "C" void oom_chunk_get_stats(oom_chunk_stats* stats) {
 
 namespace idmint::test {
 
-oom_chunk_calls oom_chunk_counts() {
+extern "C" oom_chunk_calls oom_chunk_counts() {
   return {g_allocs.load(), g_frees.load(), g_outstanding.load(), g_last_size.load()};
 }
 
-void set_oom_chunk_failing(bool failing) {
+extern "C" void set_oom_chunk_failing(bool failing) {
   g_failing.store(failing);
 }
 
-void fail_allocations_after(std::uint32_t successes, std::uint32_t failures) {
+extern "C" void fail_allocations_after(std::uint32_t successes, std::uint32_t failures) {
   std::lock_guard<std::mutex> guard(g_arm_lock);
   g_successes_left = successes;
   g_failures_left = failures;

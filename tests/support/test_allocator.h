@@ -16,6 +16,9 @@ struct oom_chunk_calls {
   std::uint32_t last_size;   // size of the last request
 };
 
+// C names: the library form exports them by name (test_allocator.def).
+extern "C" {
+
 oom_chunk_calls oom_chunk_counts();
 
 // While set, every oom_chunk_alloc answers null.
@@ -24,5 +27,6 @@ void set_oom_chunk_failing(bool failing);
 // After the next `successes` blocks, the following `failures` calls answer
 // null; then blocks are handed out again. failures = 0 switches it off.
 void fail_allocations_after(std::uint32_t successes, std::uint32_t failures);
+}
 
 }  // namespace idmint::test

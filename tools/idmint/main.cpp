@@ -2,11 +2,14 @@
 #include "findings.h"
 #include "forget_code.h"
 #include "options.h"
+#include "registration.h"
 #include "report.h"
 #include "system_view.h"
 #include "via_module.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -42,6 +45,16 @@ int forget() {
   return exit_failure;
 }
 
+// A full disk or a closed pipe must not pass for success: the caller would
+// take an empty or cut output for the identifier.
+int written(int status) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int error = errno;
+  std::fprintf(stderr, "idmint: cannot write the output: %s\n",
+               error != 0 ? std::strerror(error) : "write error");
+  return exit_failure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,18 +67,32 @@ int main(int argc, char** argv) {
   const options& options = parsed.values;
   if (options.help) {
     std::fputs(usage_text, stdout);
-    return exit_ok;
+    return written(exit_ok);
   }
   if (options.version) {
     std::printf("idmint %s\n", IDMINT_VERSION);
-    return exit_ok;
+    return written(exit_ok);
+  }
+
+  if (options.registration) {
+    std::string error;
+    if (!print_registration(stdout, error)) {
+      std::fprintf(stderr, "idmint: %s\n", error.c_str());
+      return exit_failure;
+    }
+    return written(exit_ok);
   }
 
   if (options.forget_code) return forget();
 
   if (options.system) {
-    print_system_view(stdout, argv[0]);
-    return exit_ok;
+    const system_view view = read_system_view(argv[0]);
+    if (options.json) {
+      print_system_json(view, stdout);
+    } else {
+      print_system_text(view, stdout);
+    }
+    return written(exit_ok);
   }
 
   report r;
@@ -78,16 +105,16 @@ int main(int argc, char** argv) {
     r.code = code_state::unknown;
     report_from_peer_id(id, options.release, r);
     source_of_module_bytes(r);
-  } else if (!compose_with_report(options.release, options.explain, r)) {
+  } else if (!compose_with_report(options.release, options.explain || options.json, r)) {
     std::fprintf(stderr, "idmint: out of memory\n");
     return exit_failure;
   }
 
   r.findings = find_weaknesses(r);
   if (options.json) {
-    print_json(r, options.explain, !options.via_module, stdout);
+    print_json(r, !options.via_module, stdout);
   } else {
     print_text(r, options.explain, stdout);
   }
-  return finish(r, options.strict);
+  return written(finish(r, options.strict));
 }

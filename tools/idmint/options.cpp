@@ -9,7 +9,8 @@ namespace idmint::cli {
 
 const char usage_text[] =
     "usage: idmint [--release=N] [--explain] [--json] [--strict] [--module[=PATH]]\n"
-    "       idmint --forget-code | --system | --help | --version\n"
+    "       idmint --system [--json]\n"
+    "       idmint --forget-code | --registration | --help | --version\n"
     "\n"
     "Prints this machine's 16-character peer identifier.\n"
     "\n"
@@ -28,13 +29,16 @@ const char usage_text[] =
     "  --module[=PATH] compose through the CCtPeerId object of the idmint module\n"
     "                  (default: the one beside this program, else the installed one)\n"
     "  --system        show what the system queries report on this machine, one a\n"
-    "                  line, instead of the identifier\n"
+    "                  line (with --json as one JSON object), instead of the identifier\n"
+    "  --registration  print the .reg file that registers both COM classes with the\n"
+    "                  idmint.dll beside this program (Windows)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
     "Exit status:\n"
     "  0  the identifier rests on data kept on this machine\n"
-    "  1  the module cannot be loaded or used, or --forget-code was refused or failed\n"
+    "  1  the module cannot be loaded or used, --forget-code was refused or failed,\n"
+    "     or the output cannot be written\n"
     "  2  bad arguments\n"
     "  3  the identifier was printed but rests on a fallback that does not last:\n"
     "     the default product code KLM (nothing could be stored) or the all-zero\n"
@@ -62,7 +66,8 @@ enum option_id {
   opt_version,
   opt_system,
   opt_strict,
-  opt_forget_code
+  opt_forget_code,
+  opt_registration
 };
 
 const struct option long_options[] = {
@@ -75,6 +80,7 @@ const struct option long_options[] = {
     {"system", no_argument, nullptr, opt_system},
     {"strict", no_argument, nullptr, opt_strict},
     {"forget-code", no_argument, nullptr, opt_forget_code},
+    {"registration", no_argument, nullptr, opt_registration},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -120,6 +126,9 @@ parse_result parse_options(int argc, char* const* argv) {
         break;
       case opt_forget_code:
         values.forget_code = true;
+        break;
+      case opt_registration:
+        values.registration = true;
         break;
       case ':':
         result.error = std::string("option ") + argv[optind - 1] + " needs a value";

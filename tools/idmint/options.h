@@ -22,6 +22,9 @@ struct options {
   bool strict = false;
   // Remove the stored product code instead of composing.
   bool forget_code = false;
+  // Print the .reg text that registers the classes with the module beside
+  // the program (Windows).
+  bool registration = false;
 };
 
 struct parse_result {

@@ -30,6 +30,25 @@ std::string description_of(const IP_ADAPTER_INFO& adapter) {
                      strnlen(adapter.Description, sizeof(adapter.Description)));
 }
 
+std::string name_of(const IP_ADAPTER_INFO& adapter) {
+  return std::string(adapter.AdapterName,
+                     strnlen(adapter.AdapterName, sizeof(adapter.AdapterName)));
+}
+
+std::string enumeration_error_text(DWORD status) {
+  const std::string code = " (error " + std::to_string(status) + ")";
+  switch (status) {
+    case ERROR_BUFFER_OVERFLOW:
+      return "more adapters than the 7776-byte list holds" + code;
+    case ERROR_NOT_SUPPORTED:
+      return "the system does not list its adapters" + code;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return "no memory to list the adapters" + code;
+    default:
+      return "the adapters could not be listed" + code;
+  }
+}
+
 // Every adapter with its verdict; the accepted one's description.
 void judge_adapters(report& out, bool explain) {
   const module_vector<narrow_string> patterns = read_address_patterns();
@@ -41,8 +60,9 @@ void judge_adapters(report& out, bool explain) {
   auto* const first = reinterpret_cast<PIP_ADAPTER_INFO>(buffer);
   ULONG size = adapter_buffer_size;
   const DWORD status = platform::syscalls().GetAdaptersInfo(first, &size);
+  if (status == ERROR_NO_DATA) return;
   if (status != ERROR_SUCCESS) {
-    out.enumeration_error = "enumeration result " + std::to_string(status);
+    out.enumeration_error = enumeration_error_text(status);
     return;
   }
   bool decided = false;
@@ -63,8 +83,10 @@ void judge_adapters(report& out, bool explain) {
       verdict = verdict_text(v);
     }
     if (explain) {
-      out.adapters.push_back(
-          {description_of(*adapter), bytes_to_hex(adapter->Address, 6).c_str(), verdict});
+      const std::string name = name_of(*adapter);
+      const std::string description = description_of(*adapter);
+      out.adapters.push_back({name, adapter_driver(name, description), description,
+                              bytes_to_hex(adapter->Address, 6).c_str(), verdict});
     }
   }
 }

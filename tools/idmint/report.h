@@ -12,6 +12,8 @@
 namespace idmint::cli {
 
 struct adapter_line {
+  std::string ifname;  // the system's name of the interface
+  std::string driver;  // empty where the system does not say
   std::string description;
   std::string address;  // twelve hexadecimal digits, adapter order
   std::string verdict;
@@ -39,7 +41,8 @@ struct report {
   // Filled with --explain.
   std::vector<std::string> address_patterns;
   std::vector<adapter_line> adapters;
-  std::string enumeration_error;  // set when the adapters could not be listed
+  // In words, when the adapters could not be listed (none at all is no error).
+  std::string enumeration_error;
   std::vector<finding> findings;  // find_weaknesses(), filled by the caller
 };
 
@@ -67,6 +70,10 @@ const char* code_state_name(code_state state);
 std::string shown_path(const char* path);
 
 void print_text(const report& r, bool explain, std::FILE* out);
-void print_json(const report& r, bool explain, bool in_process, std::FILE* out);
+void print_json(const report& r, bool in_process, std::FILE* out);
+
+// The driver named in an adapter's description, or empty: the POSIX adapter
+// list describes an interface as "<ifname> (<driver>)"; Windows names none.
+std::string adapter_driver(const std::string& ifname, const std::string& description);
 
 }  // namespace idmint::cli

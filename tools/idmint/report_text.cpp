@@ -33,6 +33,8 @@ void print_text(const report& r, bool explain, std::FILE* out) {
       std::fprintf(out, "  %s\n", pattern.c_str());
     if (!r.enumeration_error.empty()) {
       std::fprintf(out, "adapters:          none usable (%s)\n", r.enumeration_error.c_str());
+    } else if (r.adapters.empty()) {
+      std::fprintf(out, "adapters:          none\n");
     } else {
       std::fprintf(out, "adapters:\n");
       std::size_t index = 0;

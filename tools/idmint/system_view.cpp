@@ -1,11 +1,10 @@
 #include "system_view.h"
 
+#include "json_text.h"
 #include "via_module.h"
 
 #include "platform/syscalls.h"
 #include "system/info/system_info.h"
-
-#include <string>
 
 namespace idmint::cli {
 namespace {
@@ -16,7 +15,7 @@ std::string folder_of(const char* path) {
   return cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
 }
 
-const char* or_none(const narrow_string& text) {
+const char* or_none(const std::string& text) {
   return text.empty() ? "none" : text.c_str();
 }
 
@@ -37,66 +36,149 @@ void print_line(std::FILE* out, const char* name, const char* value) {
   std::fprintf(out, "%-22s %s\n", name, value);
 }
 
+void put_number_or_null(bool known, long value, std::FILE* out) {
+  if (known) {
+    std::fprintf(out, "%ld", value);
+  } else {
+    std::fputs("null", out);
+  }
+}
+
 }  // namespace
 
-void print_system_view(std::FILE* out, const char* program_path) {
-  char line[1024];
-
-  print_line(out, "service database lock:", can_lock_service_database() ? "yes" : "no");
+system_view read_system_view(const char* program_path) {
+  system_view view;
+  view.service_database_lock = can_lock_service_database();
 
   const bool sockets = start_sockets();
-  const std::int32_t kind = network_connection_kind();
+  view.network_kind = network_connection_kind();
   if (sockets) stop_sockets();
-  std::snprintf(line, sizeof(line), "%d (%s)", static_cast<int>(kind), network_kind_name(kind));
-  print_line(out, "network kind:", line);
 
-  const std::string module = default_module_path(program_path);
-  std::snprintf(line, sizeof(line), "%s (%s)", or_none(file_version_text(module.c_str())),
-                module.c_str());
-  print_line(out, "file version:", line);
+  view.module_file = default_module_path(program_path);
+  view.file_version = file_version_text(view.module_file.c_str()).c_str();
 
   // The query finds the sibling only among loaded modules; the tool loads it
   // from beside itself first, as a host that uses it would have.
-  const narrow_string before = sibling_module_version_text();
-  const std::string sibling_path = folder_of(module.c_str()) + sibling_module_file_name;
-  HMODULE sibling = platform::syscalls().LoadLibraryA(sibling_path.c_str());
-  const narrow_string loaded = sibling_module_version_text();
+  view.sibling_version_before_loading = sibling_module_version_text().c_str();
+  view.sibling_file = folder_of(view.module_file.c_str()) + sibling_module_file_name;
+  HMODULE sibling = platform::syscalls().LoadLibraryA(view.sibling_file.c_str());
+  view.sibling_found = sibling != nullptr;
+  view.sibling_version_once_loaded = sibling_module_version_text().c_str();
   if (sibling != nullptr) platform::syscalls().FreeLibrary(sibling);
-  std::snprintf(line, sizeof(line), "%s before loading; %s once %s (%s)", or_none(before),
-                or_none(loaded), sibling != nullptr ? "loaded" : "not found", sibling_path.c_str());
-  print_line(out, "sibling version:", line);
 
   ie_info ie{0, narrow_string()};
   if (read_ie_version(ie)) {
-    std::snprintf(line, sizeof(line), "%s (kind %d)", ie.version.c_str(),
-                  static_cast<int>(ie.ie_kind));
-    print_line(out, "Internet Explorer:", line);
-  } else {
-    print_line(out, "Internet Explorer:", "none");
+    view.ie_version = ie.version.c_str();
+    view.ie_kind = ie.ie_kind;
   }
   narrow_string flash;
-  print_line(out, "Flash Player:", read_flash_version(flash) ? flash.c_str() : "none");
+  if (read_flash_version(flash)) view.flash_version = flash.c_str();
 
   user_info user;
-  print_line(out, "user:", read_user_name(user) ? user.user_name.c_str() : "(unknown)");
+  if (read_user_name(user)) view.user = user.user_name.c_str();
 
   os_info os{-1, narrow_string(), narrow_string()};
-  if (read_os_version(os)) {
-    std::snprintf(line, sizeof(line), "kind %d, version code %s, service pack \"%s\"",
-                  static_cast<int>(os.os_kind), os.version_code.c_str(), os.service_pack.c_str());
-    print_line(out, "operating system:", line);
-  } else {
-    print_line(out, "operating system:", "(unknown)");
+  view.os_known = read_os_version(os);
+  if (view.os_known) {
+    view.os_kind = os.os_kind;
+    view.os_version_code = os.version_code.c_str();
+    view.os_service_pack = os.service_pack.c_str();
   }
 
   memory_info memory{0, narrow_string()};
   read_memory_size(memory);
-  std::snprintf(line, sizeof(line), "%lu MiB (%s)", static_cast<unsigned long>(memory.total_mib),
-                memory.text.c_str());
-  print_line(out, "memory:", line);
+  view.memory_mib = memory.total_mib;
+  view.memory_text = memory.text.c_str();
 
-  print_line(out, "language:", system_language_code().c_str());
-  print_line(out, "screen:", screen_size_text().c_str());
+  view.language = system_language_code().c_str();
+  view.screen = screen_size_text().c_str();
+  return view;
+}
+
+void print_system_text(const system_view& view, std::FILE* out) {
+  char line[1024];
+  print_line(out, "service database lock:", view.service_database_lock ? "yes" : "no");
+  std::snprintf(line, sizeof(line), "%d (%s)", static_cast<int>(view.network_kind),
+                network_kind_name(view.network_kind));
+  print_line(out, "network kind:", line);
+  std::snprintf(line, sizeof(line), "%s (%s)", or_none(view.file_version),
+                view.module_file.c_str());
+  print_line(out, "file version:", line);
+  std::snprintf(line, sizeof(line), "%s before loading; %s once %s (%s)",
+                or_none(view.sibling_version_before_loading),
+                or_none(view.sibling_version_once_loaded),
+                view.sibling_found ? "loaded" : "not found", view.sibling_file.c_str());
+  print_line(out, "sibling version:", line);
+  if (!view.ie_version.empty()) {
+    std::snprintf(line, sizeof(line), "%s (kind %d)", view.ie_version.c_str(),
+                  static_cast<int>(view.ie_kind));
+    print_line(out, "Internet Explorer:", line);
+  } else {
+    print_line(out, "Internet Explorer:", "none");
+  }
+  print_line(out, "Flash Player:", or_none(view.flash_version));
+  print_line(out, "user:", view.user.empty() ? "(unknown)" : view.user.c_str());
+  if (view.os_known) {
+    std::snprintf(line, sizeof(line), "kind %d, version code %s, service pack \"%s\"",
+                  static_cast<int>(view.os_kind), view.os_version_code.c_str(),
+                  view.os_service_pack.c_str());
+    print_line(out, "operating system:", line);
+  } else {
+    print_line(out, "operating system:", "(unknown)");
+  }
+  std::snprintf(line, sizeof(line), "%lu MiB (%s)", static_cast<unsigned long>(view.memory_mib),
+                view.memory_text.c_str());
+  print_line(out, "memory:", line);
+  print_line(out, "language:", view.language.c_str());
+  print_line(out, "screen:", view.screen.c_str());
+}
+
+void print_system_json(const system_view& view, std::FILE* out) {
+  put_json_first_key("service_database_lock", out);
+  std::fputs(view.service_database_lock ? "true" : "false", out);
+  put_json_key("network_kind", out);
+  std::fprintf(out, "%d", static_cast<int>(view.network_kind));
+  put_json_key("network_kind_text", out);
+  put_json_string(network_kind_name(view.network_kind), out);
+  put_json_key("module_file", out);
+  put_json_string(view.module_file, out);
+  put_json_key("file_version", out);
+  put_json_optional(view.file_version, out);
+  put_json_key("sibling_file", out);
+  put_json_string(view.sibling_file, out);
+  put_json_key("sibling_found", out);
+  std::fputs(view.sibling_found ? "true" : "false", out);
+  put_json_key("sibling_version_before_loading", out);
+  put_json_optional(view.sibling_version_before_loading, out);
+  put_json_key("sibling_version_once_loaded", out);
+  put_json_optional(view.sibling_version_once_loaded, out);
+  put_json_key("internet_explorer_version", out);
+  put_json_optional(view.ie_version, out);
+  put_json_key("internet_explorer_kind", out);
+  put_number_or_null(!view.ie_version.empty(), view.ie_kind, out);
+  put_json_key("flash_player_version", out);
+  put_json_optional(view.flash_version, out);
+  put_json_key("user", out);
+  put_json_optional(view.user, out);
+  put_json_key("os_kind", out);
+  put_number_or_null(view.os_known, view.os_kind, out);
+  put_json_key("os_version_code", out);
+  put_json_optional(view.os_version_code, out);
+  put_json_key("os_service_pack", out);
+  if (view.os_known) {
+    put_json_string(view.os_service_pack, out);
+  } else {
+    std::fputs("null", out);
+  }
+  put_json_key("memory_mib", out);
+  std::fprintf(out, "%lu", static_cast<unsigned long>(view.memory_mib));
+  put_json_key("memory_text", out);
+  put_json_string(view.memory_text, out);
+  put_json_key("language", out);
+  put_json_string(view.language, out);
+  put_json_key("screen", out);
+  put_json_string(view.screen, out);
+  put_json_end(out);
 }
 
 }  // namespace idmint::cli

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# COM registration for the folder the DLLs are in: idmint.exe --registration
+# writes the .reg naming the idmint.dll beside it, importing it registers both
+# classes there, importing idmint-unregister.reg removes them again; a tool
+# without the DLL beside it refuses.
+#   registration_files.sh <wine-run.sh> <idmint.exe> <idmint-unregister.reg>
+set -euo pipefail
+wine_run=$1 tool=$2 unregister=$3
+export IDMINT_WINEPREFIX=${IDMINT_WINEPREFIX:-$(cd "$(dirname "$tool")/.." && pwd)/wineprefix}
+work=$(mktemp -d)
+classes=('{5D72951E-2B86-41B9-835F-464346928269}' '{A76C153F-836B-489B-A333-930A7F22A1D4}')
+clean() {
+  for clsid in "${classes[@]}"; do
+    "$wine_run" reg delete "HKEY_CLASSES_ROOT\\CLSID\\$clsid" /f >/dev/null 2>&1 || true
+  done
+  rm -rf "$work"
+}
+trap clean EXIT
+fail() { echo "registration files: $*" >&2; exit 1; }
+windows_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+server_of() {
+  "$wine_run" reg query "HKEY_CLASSES_ROOT\\CLSID\\$1\\InprocServer32" /ve 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
+
+"$wine_run" "$tool" --registration >"$work/idmint.reg" || fail "--registration: status $?"
+module=$(windows_path "$(dirname "$tool")/idmint.dll")
+grep -qF "@=\"${module//\\/\\\\}\"" "$work/idmint.reg" || fail "the .reg does not name $module: $(cat "$work/idmint.reg")"
+"$wine_run" regedit /S "$(windows_path "$work/idmint.reg")"
+for clsid in "${classes[@]}"; do
+  [ "$(server_of "$clsid")" = "$module" ] || fail "$clsid is not served by $module: '$(server_of "$clsid")'"
+done
+
+"$wine_run" regedit /S "$(windows_path "$unregister")"
+for clsid in "${classes[@]}"; do
+  if "$wine_run" reg query "HKEY_CLASSES_ROOT\\CLSID\\$clsid" >/dev/null 2>&1; then
+    fail "$clsid is still registered after idmint-unregister.reg"
+  fi
+done
+
+# Copied without the module (with the allocator library it needs), the tool
+# registers nothing.
+mkdir "$work/alone"
+cp "$tool" "$(dirname "$tool")/hollin_ui.dll" "$work/alone/"
+if "$wine_run" "$work/alone/$(basename "$tool")" --registration >"$work/alone.reg" 2>"$work/alone.err"; then
+  fail "--registration without idmint.dll succeeded"
+fi
+grep -q "no idmint.dll beside this program" "$work/alone.err" || fail "no reason given: $(cat "$work/alone.err")"
+echo "registration files: registered in $(dirname "$module"), unregistered: ok"
