@@ -57,9 +57,10 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/idmintConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/idmintConfig.cmake ${CMAKE_BINARY_DIR}/idmintConfigVersion.cmake
   DESTINATION ${IDMINT_CMAKE_DIR} COMPONENT development)
 
-# The prefix is known only when installing (cmake --install --prefix).
+# The prefix is known only when installing (cmake --install --prefix). The
+# module's line names the pkg-config variable, escaped once more for the
+# install code, which expands it once.
 get_filename_component(module_file_name ${IDMINT_MODULE_INSTALL_FILE} NAME)
-# (escaped once more: the install code below expands it once)
 if(WIN32)
   set(pc_module "\\\${prefix}/${CMAKE_INSTALL_BINDIR}/${module_file_name}")
 else()
@@ -71,7 +72,7 @@ install(CODE "
   set(includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
   set(version \"${PROJECT_VERSION}\")
   set(module \"${pc_module}\")
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/idmint.pc.in ${CMAKE_BINARY_DIR}/idmint.pc @ONLY)"
+  configure_file(\"${CMAKE_CURRENT_LIST_DIR}/idmint.pc.in\" \"${CMAKE_BINARY_DIR}/idmint.pc\" @ONLY)"
   COMPONENT development)
 install(FILES ${CMAKE_BINARY_DIR}/idmint.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT development)
@@ -82,8 +83,9 @@ install(FILES ${CMAKE_BINARY_DIR}/idmint.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 function(idmint_install_gzip source destination name component)
   set(out ${CMAKE_BINARY_DIR}/gz/${component}/${name})
   install(CODE "
-    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gz/${component})
-    execute_process(COMMAND gzip -9n -c ${source} OUTPUT_FILE ${out} COMMAND_ERROR_IS_FATAL ANY)"
+    file(MAKE_DIRECTORY \"${CMAKE_BINARY_DIR}/gz/${component}\")
+    execute_process(COMMAND gzip -9n -c \"${source}\" OUTPUT_FILE \"${out}\"
+      COMMAND_ERROR_IS_FATAL ANY)"
     COMPONENT ${component} ${ARGN})
   install(FILES ${out} DESTINATION ${destination} COMPONENT ${component} ${ARGN})
 endfunction()

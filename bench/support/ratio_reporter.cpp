@@ -58,6 +58,16 @@ void ratio_reporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
 }
 
+bool ratio_reporter::ReportContext(const Context& context) {
+  name_field_width_ = context.name_field_width;
+  printed_header_ = false;
+  prev_counters_.clear();
+  const benchmark::CPUInfo& cpu = context.cpu_info;
+  GetOutputStream() << Context::executable_name << ": " << cpu.num_cpus << " CPUs at "
+                    << static_cast<long>(cpu.cycles_per_second / 1e6) << " MHz\n";
+  return true;
+}
+
 bool ratio_reporter::print_ratios(std::FILE* out) const {
   std::fprintf(out, "\n%-30s %12s  %s\n", "case", "idmint ns",
                "ratio idmint/anchor: median [min-max] (goal)");

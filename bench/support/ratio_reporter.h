@@ -34,6 +34,11 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override;
 
+  // The machine, without the library's note on its own build: Debian 12's
+  // Google Benchmark is built without NDEBUG and says so on every run; its
+  // checks cost ours and the anchors' rows alike, and verdicts are ratios.
+  bool ReportContext(const Context& context) override;
+
   // Prints the table; false when a goal was missed or could not be judged.
   bool print_ratios(std::FILE* out = stdout) const;
 
