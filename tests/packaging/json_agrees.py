@@ -78,6 +78,7 @@ for args in ([], ["--json"]):
     r = run(blocked, *args)
     check("default code: status 3 " + str(args), r.returncode == 3)
     check("default code: warning " + str(args), "warning: the default product code KLM" in r.stderr)
+    check("default code: remedy " + str(args), "join it" in r.stderr)
 js = json.loads(run(blocked, "--json").stdout)
 check("default code: state", js["product_code_state"] == "default_not_stored")
 check("default code: fallback", js["fallback"] == "default_code")
@@ -127,6 +128,10 @@ if os.path.exists("/dev/full"):
             r = subprocess.run([tool, *args], env=env, stdout=full, stderr=subprocess.PIPE, text=True)
         check("full output: status 1 " + str(args), r.returncode == 1)
         check("full output: said " + str(args), "cannot write the output" in r.stderr)
+
+# A relative data folder is ignored, and the tool says so.
+r = run("relative/folder", "--release=200")
+check("relative data folder: warned", "IDMINT_DATA_DIR=relative/folder is ignored" in r.stderr)
 
 # Usage errors.
 r = run(data, "--no-such-option")

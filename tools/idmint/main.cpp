@@ -1,4 +1,5 @@
 // idmint: prints this machine's peer identifier.
+#include "environment.h"
 #include "findings.h"
 #include "forget_code.h"
 #include "options.h"
@@ -22,10 +23,10 @@ int finish(const report& r, bool strict) {
   for (const finding& f : r.findings) {
     std::fprintf(stderr, "idmint: %s: %s\n", f.strict ? "warning" : "note", f.reason);
   }
-  const char* reason = fallback_reason(r);
-  if (reason != nullptr) std::fprintf(stderr, "idmint: warning: %s\n", reason);
+  const std::string reason = fallback_reason(r);
+  if (!reason.empty()) std::fprintf(stderr, "idmint: warning: %s\n", reason.c_str());
   if (strict && any_strict(r.findings)) return exit_weak;
-  return reason == nullptr ? exit_ok : exit_fallback;
+  return reason.empty() ? exit_ok : exit_fallback;
 }
 
 int forget() {
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     std::printf("idmint %s\n", IDMINT_VERSION);
     return written(exit_ok);
   }
+
+  warn_about_environment(stderr);
 
   if (options.registration) {
     std::string error;

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "environment.h"
+
 #include "identity/address_selection.h"
 #include "identity/peer_id_generator.h"
 #include "identity/product_code.h"
@@ -175,25 +177,27 @@ void source_of_module_bytes(report& out) {
   }
 }
 
-const char* fallback_reason(const report& r) {
+std::string fallback_reason(const report& r) {
   if (r.peer_id == std::string(peer_id_length, '0')) {
     return "the identifier is all zeros: the stored product code is not three characters "
            "long";
   }
-  if (r.product_code != product_code_placeholder) return nullptr;
+  if (r.product_code != product_code_placeholder) return std::string();
   switch (r.code) {
     case code_state::default_no_folder:
       return "the default product code KLM is used: the data folder's path does not fit";
     case code_state::default_empty:
       return "the default product code KLM is used: the stored product code is empty";
     default:
-      return "the default product code KLM is used: no product code could be stored, so the "
-             "identifier changes once one is";
+      return std::string(
+                 "the default product code KLM is used: no product code could be stored, so "
+                 "the identifier changes once one is; ") +
+             data_folder_remedy;
   }
 }
 
 const char* fallback_name(const report& r) {
-  if (fallback_reason(r) == nullptr) return nullptr;
+  if (fallback_reason(r).empty()) return nullptr;
   return r.peer_id == std::string(peer_id_length, '0') ? "all_zero" : "default_code";
 }
 

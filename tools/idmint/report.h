@@ -58,8 +58,8 @@ void report_from_peer_id(const std::string& peer_id, std::uint32_t release, repo
 // unknown (and not judged by their address bits).
 void source_of_module_bytes(report& out);
 
-// Why the identifier will not last, or null when it will.
-const char* fallback_reason(const report& r);
+// Why the identifier will not last, or empty when it will.
+std::string fallback_reason(const report& r);
 // "default_code", "all_zero" or null, for JSON.
 const char* fallback_name(const report& r);
 
