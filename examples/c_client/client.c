@@ -5,6 +5,8 @@
  *   c_client [release number] */
 #include "idmint/idmint.h"
 
+#include <inttypes.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -22,19 +24,19 @@ int main(int argc, char** argv) {
 
   hr = DllGetClassObject(&CLSID_CtPeerId, &idmint_IID_IClassFactory, (void**)&factory);
   if (hr < 0) {
-    fprintf(stderr, "c_client: DllGetClassObject failed with 0x%08lX\n", (unsigned long)hr);
+    fprintf(stderr, "c_client: DllGetClassObject failed with 0x%08" PRIX32 "\n", (uint32_t)hr);
     return 1;
   }
   hr = factory->lpVtbl->CreateInstance(factory, NULL, &IID_ICtPeerId, (void**)&query);
   factory->lpVtbl->Release(factory);
   if (hr < 0) {
-    fprintf(stderr, "c_client: CreateInstance failed with 0x%08lX\n", (unsigned long)hr);
+    fprintf(stderr, "c_client: CreateInstance failed with 0x%08" PRIX32 "\n", (uint32_t)hr);
     return 1;
   }
   hr = query->lpVtbl->GetPeerId(query, release, id, &length);
   query->lpVtbl->Release(query);
   if (hr < 0) {
-    fprintf(stderr, "c_client: GetPeerId failed with 0x%08lX\n", (unsigned long)hr);
+    fprintf(stderr, "c_client: GetPeerId failed with 0x%08" PRIX32 "\n", (uint32_t)hr);
     return 1;
   }
   printf("peer id: %.*s\n", (int)length, (const char*)id);

@@ -120,6 +120,14 @@ check("system: module file", lines["file version"].endswith("(%s)" % system["mod
 check("system: the runtime name", system["module_file"].endswith("/libidmint.so.9"))
 check("system: lock is a truth value", isinstance(system["service_database_lock"], bool))
 
+# Every member of both objects is in the manual page.
+manual = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                           "idmint.1")).read()
+report = json.loads(run(data, "--json", "--explain").stdout)
+adapter_members = ["ifname", "driver", "description", "address", "verdict"]
+for key in list(report) + adapter_members + list(system):
+    check("manual page names " + key, "\\fB%s\\fR" % key in manual)
+
 # Output that cannot be written is a failure, not an identifier.
 if os.path.exists("/dev/full"):
     for args in ([], ["--json"], ["--system"], ["--system", "--json"], ["--help"]):
