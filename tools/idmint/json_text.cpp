@@ -42,6 +42,16 @@ void put_json_key(const char* key, std::FILE* out) {
   std::fprintf(out, ",\n  \"%s\": ", key);
 }
 
+void put_json_text(const char* key, const std::string& text, std::FILE* out) {
+  put_json_key(key, out);
+  put_json_string(text, out);
+}
+
+void put_json_maybe(const char* key, const std::string& text, std::FILE* out) {
+  put_json_key(key, out);
+  put_json_optional(text, out);
+}
+
 void put_json_end(std::FILE* out) {
   std::fputs("\n}\n", out);
 }

@@ -17,6 +17,9 @@ void put_json_strings(const std::vector<std::string>& texts, std::FILE* out);
 // The opening brace and the first member's name; then each further member.
 void put_json_first_key(const char* key, std::FILE* out);
 void put_json_key(const char* key, std::FILE* out);
+// A further member holding a string, or a string that is null when empty.
+void put_json_text(const char* key, const std::string& text, std::FILE* out);
+void put_json_maybe(const char* key, const std::string& text, std::FILE* out);
 void put_json_end(std::FILE* out);
 
 }  // namespace idmint::cli

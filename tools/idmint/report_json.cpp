@@ -54,22 +54,15 @@ void put_findings(const std::vector<finding>& findings, std::FILE* out) {
 void print_json(const report& r, bool in_process, std::FILE* out) {
   put_json_first_key("peer_id", out);
   put_json_string(r.peer_id, out);
-  put_json_key("identity_bytes", out);
-  put_json_string(r.identity_bytes, out);
-  put_json_key("identity_source", out);
-  put_json_optional(in_process ? r.identity_source : std::string(), out);
-  put_json_key("adapter", out);
-  put_json_optional(r.adapter, out);
-  put_json_key("ini_file", out);
-  put_json_optional(r.ini_file, out);
-  put_json_key("product_code", out);
-  put_json_string(r.product_code, out);
-  put_json_key("product_code_state", out);
-  put_json_string(code_state_name(r.code), out);
+  put_json_text("identity_bytes", r.identity_bytes, out);
+  put_json_maybe("identity_source", in_process ? r.identity_source : std::string(), out);
+  put_json_maybe("adapter", r.adapter, out);
+  put_json_maybe("ini_file", r.ini_file, out);
+  put_json_text("product_code", r.product_code, out);
+  put_json_text("product_code_state", code_state_name(r.code), out);
   put_json_key("release", out);
   std::fprintf(out, "%lu", static_cast<unsigned long>(r.release));
-  put_json_key("release_character", out);
-  put_json_string(std::string(1, r.release_character), out);
+  put_json_text("release_character", std::string(1, r.release_character), out);
   put_json_key("fallback", out);
   const char* fallback = fallback_name(r);
   put_json_optional(fallback != nullptr ? fallback : "", out);
@@ -79,8 +72,7 @@ void print_json(const report& r, bool in_process, std::FILE* out) {
   put_json_strings(r.address_patterns, out);
   put_json_key("adapters", out);
   put_adapters(r.adapters, out);
-  put_json_key("enumeration_error", out);
-  put_json_optional(r.enumeration_error, out);
+  put_json_maybe("enumeration_error", r.enumeration_error, out);
   put_json_end(out);
 }
 

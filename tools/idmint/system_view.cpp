@@ -138,32 +138,22 @@ void print_system_json(const system_view& view, std::FILE* out) {
   std::fputs(view.service_database_lock ? "true" : "false", out);
   put_json_key("network_kind", out);
   std::fprintf(out, "%d", static_cast<int>(view.network_kind));
-  put_json_key("network_kind_text", out);
-  put_json_string(network_kind_name(view.network_kind), out);
-  put_json_key("module_file", out);
-  put_json_string(view.module_file, out);
-  put_json_key("file_version", out);
-  put_json_optional(view.file_version, out);
-  put_json_key("sibling_file", out);
-  put_json_string(view.sibling_file, out);
+  put_json_text("network_kind_text", network_kind_name(view.network_kind), out);
+  put_json_text("module_file", view.module_file, out);
+  put_json_maybe("file_version", view.file_version, out);
+  put_json_text("sibling_file", view.sibling_file, out);
   put_json_key("sibling_found", out);
   std::fputs(view.sibling_found ? "true" : "false", out);
-  put_json_key("sibling_version_before_loading", out);
-  put_json_optional(view.sibling_version_before_loading, out);
-  put_json_key("sibling_version_once_loaded", out);
-  put_json_optional(view.sibling_version_once_loaded, out);
-  put_json_key("internet_explorer_version", out);
-  put_json_optional(view.ie_version, out);
+  put_json_maybe("sibling_version_before_loading", view.sibling_version_before_loading, out);
+  put_json_maybe("sibling_version_once_loaded", view.sibling_version_once_loaded, out);
+  put_json_maybe("internet_explorer_version", view.ie_version, out);
   put_json_key("internet_explorer_kind", out);
   put_number_or_null(!view.ie_version.empty(), view.ie_kind, out);
-  put_json_key("flash_player_version", out);
-  put_json_optional(view.flash_version, out);
-  put_json_key("user", out);
-  put_json_optional(view.user, out);
+  put_json_maybe("flash_player_version", view.flash_version, out);
+  put_json_maybe("user", view.user, out);
   put_json_key("os_kind", out);
   put_number_or_null(view.os_known, view.os_kind, out);
-  put_json_key("os_version_code", out);
-  put_json_optional(view.os_version_code, out);
+  put_json_maybe("os_version_code", view.os_version_code, out);
   put_json_key("os_service_pack", out);
   if (view.os_known) {
     put_json_string(view.os_service_pack, out);
@@ -172,12 +162,9 @@ void print_system_json(const system_view& view, std::FILE* out) {
   }
   put_json_key("memory_mib", out);
   std::fprintf(out, "%lu", static_cast<unsigned long>(view.memory_mib));
-  put_json_key("memory_text", out);
-  put_json_string(view.memory_text, out);
-  put_json_key("language", out);
-  put_json_string(view.language, out);
-  put_json_key("screen", out);
-  put_json_string(view.screen, out);
+  put_json_text("memory_text", view.memory_text, out);
+  put_json_text("language", view.language, out);
+  put_json_text("screen", view.screen, out);
   put_json_end(out);
 }
 
