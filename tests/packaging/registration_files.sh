@@ -2,16 +2,21 @@
 # COM registration for the folder the DLLs are in: idmint.exe --registration
 # writes the .reg naming the idmint.dll beside it, importing it registers both
 # classes there, importing idmint-unregister.reg removes them again; a tool
-# without the DLL beside it refuses.
+# without the DLL beside it refuses. The module is 32-bit, so both files go
+# into the 32-bit view, the only one a 32-bit Windows has (/reg:32).
 #   registration_files.sh <wine-run.sh> <idmint.exe> <idmint-unregister.reg>
 set -euo pipefail
-wine_run=$1 tool=$2 unregister=$3
-export IDMINT_WINEPREFIX=${IDMINT_WINEPREFIX:-$(cd "$(dirname "$tool")/.." && pwd)/wineprefix}
-work=$(mktemp -d)
+wine_run=$(realpath "$1") tool=$(realpath "$2") unregister=$(realpath "$3")
+# Everything stays below the build tree, whose Wine prefix the runner picks
+# (for Wine's own programs too, run from the tool's folder).
+cd "$(dirname "$tool")"
+work=$(mktemp -d "$PWD/../registration-files.XXXXXX")
 classes=('{5D72951E-2B86-41B9-835F-464346928269}' '{A76C153F-836B-489B-A333-930A7F22A1D4}')
 clean() {
   for clsid in "${classes[@]}"; do
-    "$wine_run" reg delete "HKEY_CLASSES_ROOT\\CLSID\\$clsid" /f >/dev/null 2>&1 || true
+    for view in 32 64; do
+      "$wine_run" reg delete "HKEY_CLASSES_ROOT\\CLSID\\$clsid" /f "/reg:$view" >/dev/null 2>&1 || true
+    done
   done
   rm -rf "$work"
 }
@@ -19,21 +24,21 @@ trap clean EXIT
 fail() { echo "registration files: $*" >&2; exit 1; }
 windows_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 server_of() {
-  "$wine_run" reg query "HKEY_CLASSES_ROOT\\CLSID\\$1\\InprocServer32" /ve 2>/dev/null | tr -d '\r' |
-    sed -n 's/.*REG_SZ[[:space:]]*//p'
+  "$wine_run" reg query "HKEY_CLASSES_ROOT\\CLSID\\$1\\InprocServer32" /ve /reg:32 2>/dev/null |
+    tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
 }
 
 "$wine_run" "$tool" --registration >"$work/idmint.reg" || fail "--registration: status $?"
 module=$(windows_path "$(dirname "$tool")/idmint.dll")
 grep -qF "@=\"${module//\\/\\\\}\"" "$work/idmint.reg" || fail "the .reg does not name $module: $(cat "$work/idmint.reg")"
-"$wine_run" regedit /S "$(windows_path "$work/idmint.reg")"
+"$wine_run" reg import "$(windows_path "$work/idmint.reg")" /reg:32 >/dev/null 2>&1
 for clsid in "${classes[@]}"; do
   [ "$(server_of "$clsid")" = "$module" ] || fail "$clsid is not served by $module: '$(server_of "$clsid")'"
 done
 
-"$wine_run" regedit /S "$(windows_path "$unregister")"
+"$wine_run" reg import "$(windows_path "$unregister")" /reg:32 >/dev/null 2>&1
 for clsid in "${classes[@]}"; do
-  if "$wine_run" reg query "HKEY_CLASSES_ROOT\\CLSID\\$clsid" >/dev/null 2>&1; then
+  if "$wine_run" reg query "HKEY_CLASSES_ROOT\\CLSID\\$clsid" /reg:32 >/dev/null 2>&1; then
     fail "$clsid is still registered after idmint-unregister.reg"
   fi
 done
