@@ -187,7 +187,9 @@ TEST_F(RegistryStoreAccounts, TheUserStoreIsUsedOnlyWhenNoOtherAccountCanHaveMad
       ASSERT_EQ(::stat(file.c_str(), &info), 0);
       EXPECT_EQ(info.st_size, 0) << "written to";
     }
-    if (!r.used && r.file == nullptr) EXPECT_NE(::lstat(file.c_str(), &info), 0) << "created";
+    if (!r.used && r.file == nullptr) {
+      EXPECT_NE(::lstat(file.c_str(), &info), 0) << "created";
+    }
   }
   // The same through a link the other account made to a folder of ours.
   const std::string open = top_ + "/open";
