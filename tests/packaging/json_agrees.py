@@ -137,8 +137,9 @@ if os.path.exists("/dev/full"):
         check("full output: status 1 " + str(args), r.returncode == 1)
         check("full output: said " + str(args), "cannot write the output" in r.stderr)
 
-# A relative data folder is ignored, and the tool says so.
-r = run("relative/folder", "--release=200")
+# A relative data folder is ignored, and the tool says so (--system: it
+# composes nothing, so the machine's own data folder is never touched).
+r = run("relative/folder", "--system")
 check("relative data folder: warned", "IDMINT_DATA_DIR=relative/folder is ignored" in r.stderr)
 
 # Usage errors.
