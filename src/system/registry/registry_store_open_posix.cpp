@@ -45,12 +45,16 @@ bool split_store_path(const narrow_string& path, narrow_string& folder, narrow_s
 }
 
 // The store file, opened without following a link or waiting on a pipe; only
-// a regular file with one name is one. 0, ENOENT, or EACCES for anything else.
-int open_store_file(int folder, const narrow_string& leaf, unique_fd& file, struct stat& info) {
+// a regular file with one name is one, or with none when `renamed_over` may
+// have taken the name since it was opened. 0, ENOENT, or EACCES for anything
+// else.
+int open_store_file(int folder, const narrow_string& leaf, unique_fd& file, struct stat& info,
+                    bool renamed_over = false) {
   file.reset(::openat(folder, leaf.c_str(), entry_flags));
   if (file.get() < 0) return errno == ELOOP || errno == ENXIO ? EACCES : errno;
   if (::fstat(file.get(), &info) != 0) return errno;
-  return S_ISREG(info.st_mode) && info.st_nlink == 1 ? 0 : EACCES;
+  const bool named = info.st_nlink == 1 || (renamed_over && info.st_nlink == 0);
+  return S_ISREG(info.st_mode) && named ? 0 : EACCES;
 }
 
 // A new empty store of exactly `mode`, unless there is one.
@@ -220,7 +224,9 @@ DWORD registry_store::open_working(const narrow_string& path, int folder, const 
 DWORD registry_store::open_published(int folder, const narrow_string& leaf) {
   unique_fd file;
   struct stat info;
-  const int error = open_store_file(folder, leaf, file, info);
+  // The writer may publish a newer copy over this one while it is opened:
+  // the one opened is still whole.
+  const int error = open_store_file(folder, leaf, file, info, true);
   if (error == ENOENT) {
     empty_ = true;
     return ERROR_SUCCESS;
@@ -228,15 +234,18 @@ DWORD registry_store::open_published(int folder, const narrow_string& leaf) {
   if (error != 0) return refused(error);
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  const char* const vfs = store_sql::descriptor_vfs();
+  if (vfs == nullptr) return ERROR_REGISTRY_IO_FAILED;
   char name[64];
   std::snprintf(name, sizeof name, "file:/proc/self/fd/%d?immutable=1", file.get());
-  return open_database(name, false, true);
+  return open_database(name, false, vfs);
 }
 
-DWORD registry_store::open_database(const char* name, bool write, bool uri) {
+DWORD registry_store::open_database(const char* name, bool write, const char* vfs) {
   const int flags = (write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                    (uri ? SQLITE_OPEN_URI : SQLITE_OPEN_NOFOLLOW) | SQLITE_OPEN_FULLMUTEX;
-  const int code = sqlite3_open_v2(name, &db_, flags, nullptr);
+                    (vfs != nullptr ? SQLITE_OPEN_URI : SQLITE_OPEN_NOFOLLOW) |
+                    SQLITE_OPEN_FULLMUTEX;
+  const int code = sqlite3_open_v2(name, &db_, flags, vfs);
   if (code != SQLITE_OK) {
     return db_ == nullptr ? ERROR_NOT_ENOUGH_MEMORY : noted(status_from_sqlite(db_, code));
   }

@@ -92,7 +92,8 @@ class registry_store {
   DWORD open_machine(const narrow_string& path, bool write);
   DWORD open_working(const narrow_string& path, int folder, const narrow_string& leaf, bool write);
   DWORD open_published(int folder, const narrow_string& leaf);
-  DWORD open_database(const char* name, bool write, bool uri);
+  // By path, or with `vfs` by a URI naming a descriptor of ours.
+  DWORD open_database(const char* name, bool write, const char* vfs);
   DWORD check_store(bool& empty);
   DWORD prepare_schema(bool write, bool empty);
   // After a committed change: the readers' copy of a machine store.

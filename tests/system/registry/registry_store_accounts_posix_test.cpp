@@ -144,6 +144,20 @@ TEST_F(RegistryStoreAccounts, AKilledWriterLeavesEveryAccountTheLastPublishedCop
             "status=0\nvalue=machine value\n");
 }
 
+// Root publishing copy after copy: every read of the other account meanwhile
+// finds a whole copy, never the name of one just renamed over.
+TEST_F(RegistryStoreAccounts, ReadersFindACopyWhileRootPublishes) {
+  helper_process writer({"write-many", key_.machine("Busy").c_str(), "v", "1000000"}, false);
+  ASSERT_TRUE(writer.started());
+  EXPECT_EQ(run_helper({"read-many", key_.machine("Values\\Kept").c_str(), "3000"}, true),
+            "failures=0\n");
+  writer.kill();
+  writer.finish();
+  // Root published all along.
+  const std::string written = run_helper({"count", key_.machine("Busy").c_str(), "v"});
+  EXPECT_GT(std::atoi(written.c_str() + 6), 100) << written;
+}
+
 // A user store, or a folder on its way, that another account made or may
 // write is never used: root neither stores its value there nor reads one
 // from it, and a FIFO there does not block.
