@@ -109,6 +109,26 @@ DWORD adopt_published(int published, const narrow_string& published_path, int wo
   return ERROR_SUCCESS;
 }
 
+// The machine store's folder, for reading: the folders above it such that
+// only root or we can have put it there (a link as its last component only
+// where the whole way is ours).
+int open_machine_folder(const narrow_string& path, unique_fd& folder) {
+  narrow_string above, name;
+  if (!split_store_path(path, above, name)) return open_folder_held_by_us(path, folder);
+  unique_fd parent;
+  if (const int error = open_folder_held_by_us(above, parent)) return error;
+  struct stat info;
+  if (::fstat(parent.get(), &info) != 0) return errno;
+  // In a sticky folder others may write, only a folder of root or ours.
+  const bool shared = others_may_write(info);
+  if (shared && (info.st_mode & S_ISVTX) == 0) return EPERM;
+  folder.reset(::openat(parent.get(), name.c_str(), folder_flags));
+  if (folder.get() < 0) return errno == ELOOP ? open_folder_held_by_us(path, folder) : errno;
+  if (!shared) return 0;
+  if (::fstat(folder.get(), &info) != 0) return errno;
+  return info.st_uid == 0 || info.st_uid == ::geteuid() ? 0 : EPERM;
+}
+
 }  // namespace
 
 registry_store::~registry_store() {
@@ -143,24 +163,22 @@ DWORD registry_store::open_user(const narrow_string& path, bool write) {
 DWORD registry_store::open_machine(const narrow_string& path, bool write) {
   narrow_string folder_path, leaf;
   if (!split_store_path(path, folder_path, leaf)) return ERROR_PATH_NOT_FOUND;
-  struct stat info;
-  if (!write) {
-    // Every account but the folder's owner reads the published copy.
-    const unique_fd folder = open_folder(folder_path);
-    if (folder.get() < 0 && errno == ENOENT) {
-      empty_ = true;
-      return ERROR_SUCCESS;
-    }
-    if (folder.get() < 0) return refused(errno);
-    if (::fstat(folder.get(), &info) != 0) return status_from_errno(errno);
-    if (info.st_uid != ::geteuid()) return open_published(folder.get(), leaf);
-  }
   unique_fd published;
   int error = write ? make_folder_held_by_us(folder_path, 0755, published)
-                    : open_folder_held_by_us(folder_path, published);
+                    : open_machine_folder(folder_path, published);
+  if (error == ENOENT && !write) {
+    empty_ = true;
+    return ERROR_SUCCESS;
+  }
   if (error != 0) return refused(error);
+  struct stat info;
   if (::fstat(published.get(), &info) != 0) return status_from_errno(errno);
-  if (info.st_uid != ::geteuid()) return ERROR_ACCESS_DENIED;
+  // Only the folder's owner, its writer, may have put a copy there.
+  if (others_may_write(info)) return ERROR_ACCESS_DENIED;
+  if (info.st_uid != ::geteuid()) {
+    // Every account but the folder's owner reads the published copy.
+    return write ? ERROR_ACCESS_DENIED : open_published(published.get(), leaf);
+  }
 
   const narrow_string working_name = leaf + writer_suffix;
   unique_fd working;
@@ -216,7 +234,7 @@ DWORD registry_store::open_working(const narrow_string& path, int folder, const 
   // account can change the folders on the way, so the name still leads to
   // the file just checked.
   file.reset();
-  return open_database(path.c_str(), write, false);
+  return open_database(path.c_str(), write, nullptr);
 }
 
 // The readers' copy, opened by its descriptor as an immutable database: no

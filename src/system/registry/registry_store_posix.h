@@ -16,10 +16,13 @@
 // Windows; the writer keeps the working store in `<name>.writer/<name>`
 // beside it, a folder of mode 0700, and after each change it commits
 // replaces the readers' copy with a complete new one (mode 0644). Readers
-// open that copy as an immutable file: they take no lock and make no file,
-// so no account can make another wait, and a writer killed at any point
-// leaves the last copy it published. A write by another account gives
-// ERROR_ACCESS_DENIED.
+// read that copy as an immutable file through the descriptor they opened and
+// checked: they take no lock and make no file, so no account can make
+// another wait, a copy published meanwhile never takes the one being opened
+// away, and a writer killed at any point leaves the last copy it published.
+// A write by another account gives ERROR_ACCESS_DENIED, and so does any use
+// of a store whose folder others may write or that lies below a folder
+// another account can change: the copy in it could be theirs.
 //
 // Keys and value names compare without regard to case (each UTF-16 unit
 // upper-cased by the registry's own table, registry_name_case.h) and keep the
