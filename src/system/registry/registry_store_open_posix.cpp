@@ -5,6 +5,8 @@
 #include "system/registry/registry_store_sql_posix.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,13 @@ int create_store_file(int folder, const narrow_string& leaf, mode_t mode) {
       ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (file.get() < 0) return errno == EEXIST ? 0 : errno;
   return ::fchmod(file.get(), mode) == 0 ? 0 : errno;
+}
+
+// Tells a file from a later one given the same inode number.
+std::uint64_t generation_of(int file) {
+  long generation = 0;
+  return ::ioctl(file, FS_IOC_GETVERSION, &generation) == 0 ? static_cast<std::uint32_t>(generation)
+                                                            : 0;
 }
 
 bool entry_missing(int folder, const narrow_string& leaf) {
@@ -229,6 +238,7 @@ DWORD registry_store::open_working(const narrow_string& path, int folder, const 
   if (!ours_alone(info)) return ERROR_ACCESS_DENIED;
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  generation_ = generation_of(file.get());
   // Closing a descriptor of the file drops every lock this process holds on
   // it, SQLite's included: ours goes before SQLite opens the file. No other
   // account can change the folders on the way, so the name still leads to
@@ -252,6 +262,7 @@ DWORD registry_store::open_published(int folder, const narrow_string& leaf) {
   if (error != 0) return refused(error);
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  generation_ = generation_of(file.get());
   const char* const vfs = store_sql::descriptor_vfs();
   if (vfs == nullptr) return ERROR_REGISTRY_IO_FAILED;
   char name[64];

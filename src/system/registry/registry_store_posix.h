@@ -108,9 +108,11 @@ class registry_store {
   // A store without keys yet (no file, or a new empty one), opened for reading.
   bool empty_ = false;
   bool writable_ = false;
-  // The file checked, as the kernel names it.
+  // The file checked, as the kernel names it (the generation 0 where the
+  // file system keeps none).
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
+  std::uint64_t generation_ = 0;
   // A machine store's writer: the readers' folder and the working folder,
   // the store's name in both, and the working folder's path.
   unique_fd published_folder_;
