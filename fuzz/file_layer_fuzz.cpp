@@ -4,8 +4,9 @@
 //
 // The POSIX file layer of the INI reader and writer, of both registry stores
 // and of the folder-tree walk, on real files in a scratch folder: the INI
-// file, the user store and the machine store's working store are each a
-// regular file of the fuzzer's content, a FIFO, a link, a folder or nothing.
+// file, the user store and the machine store's working store (or, without
+// the writer's folder, the readers' copy alone) are each a regular file of
+// the fuzzer's content, a FIFO, a link, a folder or nothing.
 // No call may block, follow a link to write, or crash; a value written reads
 // back as written; and an emptied scratch folder is empty.
 #include "platform/syscalls.h"
@@ -134,10 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   ::mkdir((g_scratch + "/user").c_str(), 0700);
   ::mkdir((g_scratch + "/machine").c_str(), 0755);
-  ::mkdir((g_scratch + "/machine/machine.sqlite3.writer").c_str(), 0700);
   make_entry(g_scratch + "/user/registry.sqlite3", store_kind, content, target);
-  make_entry(g_scratch + "/machine/machine.sqlite3.writer/machine.sqlite3", store_kind, content,
-             target);
+  if ((bytes[0] / 25) % 2 != 0) {
+    make_entry(g_scratch + "/machine/machine.sqlite3", store_kind, content, target);
+  } else {
+    ::mkdir((g_scratch + "/machine/machine.sqlite3.writer").c_str(), 0700);
+    make_entry(g_scratch + "/machine/machine.sqlite3.writer/machine.sqlite3", store_kind, content,
+               target);
+  }
   const std::string ini = place(fields[0]);
   if (!ini.empty()) {
     make_entry(ini, ini_kind, content, target);

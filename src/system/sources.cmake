@@ -20,7 +20,7 @@ list(APPEND sources ${dir}/registry/registry.cpp ${dir}/registry/registry_name_c
 if(NOT WIN32)
   idmint_platform_sources(sources ${dir}/registry registry registry_store_place
     registry_store_open registry_store_check registry_store_statements registry_store_publish
-    registry_store_sql)
+    registry_store_sql registry_store_vfs)
   find_package(SQLite3 REQUIRED)
   find_package(ICU REQUIRED COMPONENTS uc)
   list(APPEND libs SQLite::SQLite3 ICU::uc)

@@ -38,35 +38,41 @@ const schema_row our_schema[] = {
     {"index", "sqlite_autoindex_registry_key_1", "registry_key", nullptr},
 };
 
-// Store files found whole in this process, by device and inode; forgotten
-// after an error, so that the next opening checks again.
+// Store files found whole in this process, by device, inode and the inode's
+// generation (a file made later may get the number of one removed);
+// forgotten after an error, so that the next opening checks again.
 struct checked_file {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t generation = 0;
 };
 constexpr std::size_t checked_capacity = 16;
 std::mutex checked_lock;
 checked_file checked_files[checked_capacity];
 std::size_t next_checked = 0;
 
-bool was_checked(std::uint64_t device, std::uint64_t inode) {
+bool same_file(const checked_file& a, const checked_file& b) {
+  return a.inode == b.inode && a.device == b.device && a.generation == b.generation;
+}
+
+bool was_checked(const checked_file& checked) {
   const std::lock_guard<std::mutex> hold(checked_lock);
   for (const checked_file& file : checked_files) {
-    if (file.inode == inode && file.device == device && inode != 0) return true;
+    if (same_file(file, checked) && checked.inode != 0) return true;
   }
   return false;
 }
 
-void remember_checked(std::uint64_t device, std::uint64_t inode) {
+void remember_checked(const checked_file& checked) {
   const std::lock_guard<std::mutex> hold(checked_lock);
-  checked_files[next_checked] = {device, inode};
+  checked_files[next_checked] = checked;
   next_checked = (next_checked + 1) % checked_capacity;
 }
 
-void forget_checked(std::uint64_t device, std::uint64_t inode) {
+void forget_checked(const checked_file& checked) {
   const std::lock_guard<std::mutex> hold(checked_lock);
   for (checked_file& file : checked_files) {
-    if (file.inode == inode && file.device == device) file = checked_file();
+    if (same_file(file, checked)) file = checked_file();
   }
 }
 
@@ -100,14 +106,15 @@ DWORD schema_state(sqlite3* db, bool& empty) {
 
 DWORD registry_store::noted(DWORD status) {
   if (status == ERROR_REGISTRY_CORRUPT || status == ERROR_REGISTRY_IO_FAILED) {
-    forget_checked(device_, inode_);
+    forget_checked({device_, inode_, generation_});
   }
   return status;
 }
 
 DWORD registry_store::check_store(bool& empty) {
   const DWORD status = schema_state(db_, empty);
-  if (status != ERROR_SUCCESS || empty || was_checked(device_, inode_)) return status;
+  if (status != ERROR_SUCCESS || empty || was_checked({device_, inode_, generation_}))
+    return status;
   // Its own statement bound cannot hold a check of every page; the schema
   // is ours, so the check is as long as the file.
   store_sql::bound_work(db_, false);
@@ -117,7 +124,7 @@ DWORD registry_store::check_store(bool& empty) {
   store_sql::bound_work(db_, true);
   if (code != SQLITE_ROW) return check.status();
   if (!whole) return ERROR_REGISTRY_CORRUPT;
-  remember_checked(device_, inode_);
+  remember_checked({device_, inode_, generation_});
   return ERROR_SUCCESS;
 }
 

@@ -5,6 +5,8 @@
 #include "system/registry/registry_store_sql_posix.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,12 +47,16 @@ bool split_store_path(const narrow_string& path, narrow_string& folder, narrow_s
 }
 
 // The store file, opened without following a link or waiting on a pipe; only
-// a regular file with one name is one. 0, ENOENT, or EACCES for anything else.
-int open_store_file(int folder, const narrow_string& leaf, unique_fd& file, struct stat& info) {
+// a regular file with one name is one, or with none when `renamed_over` may
+// have taken the name since it was opened. 0, ENOENT, or EACCES for anything
+// else.
+int open_store_file(int folder, const narrow_string& leaf, unique_fd& file, struct stat& info,
+                    bool renamed_over = false) {
   file.reset(::openat(folder, leaf.c_str(), entry_flags));
   if (file.get() < 0) return errno == ELOOP || errno == ENXIO ? EACCES : errno;
   if (::fstat(file.get(), &info) != 0) return errno;
-  return S_ISREG(info.st_mode) && info.st_nlink == 1 ? 0 : EACCES;
+  const bool named = info.st_nlink == 1 || (renamed_over && info.st_nlink == 0);
+  return S_ISREG(info.st_mode) && named ? 0 : EACCES;
 }
 
 // A new empty store of exactly `mode`, unless there is one.
@@ -59,6 +65,13 @@ int create_store_file(int folder, const narrow_string& leaf, mode_t mode) {
       ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (file.get() < 0) return errno == EEXIST ? 0 : errno;
   return ::fchmod(file.get(), mode) == 0 ? 0 : errno;
+}
+
+// Tells a file from a later one given the same inode number.
+std::uint64_t generation_of(int file) {
+  long generation = 0;
+  return ::ioctl(file, FS_IOC_GETVERSION, &generation) == 0 ? static_cast<std::uint32_t>(generation)
+                                                            : 0;
 }
 
 bool entry_missing(int folder, const narrow_string& leaf) {
@@ -105,6 +118,26 @@ DWORD adopt_published(int published, const narrow_string& published_path, int wo
   return ERROR_SUCCESS;
 }
 
+// The machine store's folder, for reading: the folders above it such that
+// only root or we can have put it there (a link as its last component only
+// where the whole way is ours).
+int open_machine_folder(const narrow_string& path, unique_fd& folder) {
+  narrow_string above, name;
+  if (!split_store_path(path, above, name)) return open_folder_held_by_us(path, folder);
+  unique_fd parent;
+  if (const int error = open_folder_held_by_us(above, parent)) return error;
+  struct stat info;
+  if (::fstat(parent.get(), &info) != 0) return errno;
+  // In a sticky folder others may write, only a folder of root or ours.
+  const bool shared = others_may_write(info);
+  if (shared && (info.st_mode & S_ISVTX) == 0) return EPERM;
+  folder.reset(::openat(parent.get(), name.c_str(), folder_flags));
+  if (folder.get() < 0) return errno == ELOOP ? open_folder_held_by_us(path, folder) : errno;
+  if (!shared) return 0;
+  if (::fstat(folder.get(), &info) != 0) return errno;
+  return info.st_uid == 0 || info.st_uid == ::geteuid() ? 0 : EPERM;
+}
+
 }  // namespace
 
 registry_store::~registry_store() {
@@ -139,24 +172,22 @@ DWORD registry_store::open_user(const narrow_string& path, bool write) {
 DWORD registry_store::open_machine(const narrow_string& path, bool write) {
   narrow_string folder_path, leaf;
   if (!split_store_path(path, folder_path, leaf)) return ERROR_PATH_NOT_FOUND;
-  struct stat info;
-  if (!write) {
-    // Every account but the folder's owner reads the published copy.
-    const unique_fd folder = open_folder(folder_path);
-    if (folder.get() < 0 && errno == ENOENT) {
-      empty_ = true;
-      return ERROR_SUCCESS;
-    }
-    if (folder.get() < 0) return refused(errno);
-    if (::fstat(folder.get(), &info) != 0) return status_from_errno(errno);
-    if (info.st_uid != ::geteuid()) return open_published(folder.get(), leaf);
-  }
   unique_fd published;
   int error = write ? make_folder_held_by_us(folder_path, 0755, published)
-                    : open_folder_held_by_us(folder_path, published);
+                    : open_machine_folder(folder_path, published);
+  if (error == ENOENT && !write) {
+    empty_ = true;
+    return ERROR_SUCCESS;
+  }
   if (error != 0) return refused(error);
+  struct stat info;
   if (::fstat(published.get(), &info) != 0) return status_from_errno(errno);
-  if (info.st_uid != ::geteuid()) return ERROR_ACCESS_DENIED;
+  // Only the folder's owner, its writer, may have put a copy there.
+  if (others_may_write(info)) return ERROR_ACCESS_DENIED;
+  if (info.st_uid != ::geteuid()) {
+    // Every account but the folder's owner reads the published copy.
+    return write ? ERROR_ACCESS_DENIED : open_published(published.get(), leaf);
+  }
 
   const narrow_string working_name = leaf + writer_suffix;
   unique_fd working;
@@ -207,12 +238,13 @@ DWORD registry_store::open_working(const narrow_string& path, int folder, const 
   if (!ours_alone(info)) return ERROR_ACCESS_DENIED;
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  generation_ = generation_of(file.get());
   // Closing a descriptor of the file drops every lock this process holds on
   // it, SQLite's included: ours goes before SQLite opens the file. No other
   // account can change the folders on the way, so the name still leads to
   // the file just checked.
   file.reset();
-  return open_database(path.c_str(), write, false);
+  return open_database(path.c_str(), write, nullptr);
 }
 
 // The readers' copy, opened by its descriptor as an immutable database: no
@@ -220,7 +252,9 @@ DWORD registry_store::open_working(const narrow_string& path, int folder, const 
 DWORD registry_store::open_published(int folder, const narrow_string& leaf) {
   unique_fd file;
   struct stat info;
-  const int error = open_store_file(folder, leaf, file, info);
+  // The writer may publish a newer copy over this one while it is opened:
+  // the one opened is still whole.
+  const int error = open_store_file(folder, leaf, file, info, true);
   if (error == ENOENT) {
     empty_ = true;
     return ERROR_SUCCESS;
@@ -228,15 +262,19 @@ DWORD registry_store::open_published(int folder, const narrow_string& leaf) {
   if (error != 0) return refused(error);
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  generation_ = generation_of(file.get());
+  const char* const vfs = store_sql::descriptor_vfs();
+  if (vfs == nullptr) return ERROR_REGISTRY_IO_FAILED;
   char name[64];
   std::snprintf(name, sizeof name, "file:/proc/self/fd/%d?immutable=1", file.get());
-  return open_database(name, false, true);
+  return open_database(name, false, vfs);
 }
 
-DWORD registry_store::open_database(const char* name, bool write, bool uri) {
+DWORD registry_store::open_database(const char* name, bool write, const char* vfs) {
   const int flags = (write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                    (uri ? SQLITE_OPEN_URI : SQLITE_OPEN_NOFOLLOW) | SQLITE_OPEN_FULLMUTEX;
-  const int code = sqlite3_open_v2(name, &db_, flags, nullptr);
+                    (vfs != nullptr ? SQLITE_OPEN_URI : SQLITE_OPEN_NOFOLLOW) |
+                    SQLITE_OPEN_FULLMUTEX;
+  const int code = sqlite3_open_v2(name, &db_, flags, vfs);
   if (code != SQLITE_OK) {
     return db_ == nullptr ? ERROR_NOT_ENOUGH_MEMORY : noted(status_from_sqlite(db_, code));
   }

@@ -16,10 +16,13 @@
 // Windows; the writer keeps the working store in `<name>.writer/<name>`
 // beside it, a folder of mode 0700, and after each change it commits
 // replaces the readers' copy with a complete new one (mode 0644). Readers
-// open that copy as an immutable file: they take no lock and make no file,
-// so no account can make another wait, and a writer killed at any point
-// leaves the last copy it published. A write by another account gives
-// ERROR_ACCESS_DENIED.
+// read that copy as an immutable file through the descriptor they opened and
+// checked: they take no lock and make no file, so no account can make
+// another wait, a copy published meanwhile never takes the one being opened
+// away, and a writer killed at any point leaves the last copy it published.
+// A write by another account gives ERROR_ACCESS_DENIED, and so does any use
+// of a store whose folder others may write or that lies below a folder
+// another account can change: the copy in it could be theirs.
 //
 // Keys and value names compare without regard to case (each UTF-16 unit
 // upper-cased by the registry's own table, registry_name_case.h) and keep the
@@ -92,7 +95,8 @@ class registry_store {
   DWORD open_machine(const narrow_string& path, bool write);
   DWORD open_working(const narrow_string& path, int folder, const narrow_string& leaf, bool write);
   DWORD open_published(int folder, const narrow_string& leaf);
-  DWORD open_database(const char* name, bool write, bool uri);
+  // By path, or with `vfs` by a URI naming a descriptor of ours.
+  DWORD open_database(const char* name, bool write, const char* vfs);
   DWORD check_store(bool& empty);
   DWORD prepare_schema(bool write, bool empty);
   // After a committed change: the readers' copy of a machine store.
@@ -104,9 +108,11 @@ class registry_store {
   // A store without keys yet (no file, or a new empty one), opened for reading.
   bool empty_ = false;
   bool writable_ = false;
-  // The file checked, as the kernel names it.
+  // The file checked, as the kernel names it (the generation 0 where the
+  // file system keeps none).
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
+  std::uint64_t generation_ = 0;
   // A machine store's writer: the readers' folder and the working folder,
   // the store's name in both, and the working folder's path.
   unique_fd published_folder_;

@@ -15,6 +15,13 @@ namespace idmint::posix::store_sql {
 DWORD status_from_errno(int error);
 DWORD status_from_sqlite(sqlite3* db, int code);
 
+// The name of a VFS that reads a database from a descriptor of ours,
+// "/proc/self/fd/<n>" (read-only, immutable, taking no lock and opening no
+// other file by name), or null when it cannot be had. SQLite's own VFS would
+// read that link and open whatever file has its path by then, or nothing
+// once the file was renamed over.
+const char* descriptor_vfs();
+
 // Every statement may run this many virtual machine steps, thousands of
 // times what any statement of ours needs on a store of ours; a statement
 // that runs longer is interrupted and its store counts as foreign.

@@ -144,6 +144,56 @@ TEST_F(RegistryStoreAccounts, AKilledWriterLeavesEveryAccountTheLastPublishedCop
             "status=0\nvalue=machine value\n");
 }
 
+// Root publishing copy after copy: every read of the other account meanwhile
+// finds a whole copy, never the name of one just renamed over.
+TEST_F(RegistryStoreAccounts, ReadersFindACopyWhileRootPublishes) {
+  helper_process writer({"write-many", key_.machine("Busy").c_str(), "v", "1000000"}, false);
+  ASSERT_TRUE(writer.started());
+  EXPECT_EQ(run_helper({"read-many", key_.machine("Values\\Kept").c_str(), "3000"}, true),
+            "failures=0\n");
+  writer.kill();
+  writer.finish();
+  // Root published all along.
+  const std::string written = run_helper({"count", key_.machine("Busy").c_str(), "v"});
+  EXPECT_GT(std::atoi(written.c_str() + 6), 100) << written;
+}
+
+// A machine store in a folder others may write, or below one another account
+// can change, may hold their copy: no account reads it and root writes
+// nothing there.
+TEST_F(RegistryStoreAccounts, AMachineStoreWhereAnotherAccountCanPlantACopyIsRefused) {
+  const struct {
+    const char* name;
+    mode_t above;
+    mode_t folder;
+  } rows[] = {
+      {"folder writable by all", 0755, 0777},
+      {"folder writable by the group", 0755, 0775},
+      {"sticky folder writable by all", 0755, 01777},
+      {"folder above writable by all", 0777, 0755},
+      {"closed folders", 0755, 0755},
+  };
+  int serial = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string above = top_ + "/planted" + std::to_string(serial++);
+    const std::string folder = above + "/machine";
+    make_folder(above, 0755);
+    make_folder(folder, 0755);
+    const narrow_string file = (folder + "/machine.sqlite3").c_str();
+    ::setenv("IDMINT_MACHINE_REGISTRY", file.c_str(), 1);
+    ASSERT_EQ(write_status(key_.machine("V"), "root's"), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.folder), 0);
+    ASSERT_EQ(::chmod(above.c_str(), row.above), 0);
+    const bool closed = row.folder == 0755 && row.above == 0755;
+    const auto denied = static_cast<std::int32_t>(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(run_helper({"read", key_.machine("V").c_str()}, true),
+              closed ? "status=0\nvalue=root's\n" : status_line(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(write_status(key_.machine("V"), "again"), closed ? 0 : denied);
+  }
+  ::setenv("IDMINT_MACHINE_REGISTRY", machine_file_.c_str(), 1);
+}
+
 // A user store, or a folder on its way, that another account made or may
 // write is never used: root neither stores its value there nor reads one
 // from it, and a FIFO there does not block.

@@ -7,6 +7,7 @@
 //   read-lock <file>                 holds a read lock on every byte of the
 //                                    file until its standard input closes
 //   count <key path> <tag>           how many numbers <tag>0 ... read in a row
+//   read-many <path> <n>             reads the value n times; the failures
 //   write-big <path> <MiB>           a REG_BINARY value of that size; its status
 //   size <path>                      the value's size as a query without a
 //                                    buffer gives it, and the most memory the
@@ -106,6 +107,22 @@ int count_values(const char* key, const char* tag) {
   return 0;
 }
 
+int read_many(const char* path, int count) {
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    BYTE buffer[256];
+    std::uint32_t size = sizeof buffer;
+    std::uint32_t type = 0;
+    const std::int32_t status = idmint::registry_query_value(path, buffer, size, type);
+    if (status != 0) {
+      if (failures == 0) std::printf("status=%d\n", static_cast<int>(status));
+      ++failures;
+    }
+  }
+  std::printf("failures=%d\n", failures);
+  return 0;
+}
+
 int write_big(const char* path, int mebibytes) {
   const std::string data(static_cast<std::size_t>(mebibytes) << 20, 'b');
   const std::int32_t status =
@@ -135,6 +152,7 @@ int main(int argc, char** argv) {
   if (verb == "lock" && argc == 3) return hold_lock(argv[2]);
   if (verb == "read-lock" && argc == 3) return hold_read_lock(argv[2]);
   if (verb == "count" && argc == 4) return count_values(argv[2], argv[3]);
+  if (verb == "read-many" && argc == 4) return read_many(argv[2], std::atoi(argv[3]));
   if (verb == "write-big" && argc == 4) return write_big(argv[2], std::atoi(argv[3]));
   if (verb == "size" && argc == 3) return value_size(argv[2]);
   std::fprintf(stderr, "usage: registry_store_helper read|write|write-many|lock ...\n");

@@ -298,6 +298,47 @@ TEST_F(RegistryStore, ADamagedPageOrAForeignDatabaseFails) {
   EXPECT_EQ(read_text(key_.machine("Values\\Kept")), "machine value");
 }
 
+// A store is known whole by its file, not by a number a later file can get:
+// one made in the inode of a checked store that was removed is checked again.
+// Its one page more than any tree or the free list holds shows only to the
+// check.
+TEST_F(RegistryStore, AStoreGivenTheInodeOfACheckedOneIsCheckedAgain) {
+  EXPECT_EQ(read_text(key_.user("Values\\Kept")), "user value");
+  std::string bytes = file_bytes(user_file_);
+  const auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  const std::size_t page_size = byte(16) << 8 | byte(17);
+  ASSERT_EQ(bytes.size() % page_size, 0u);
+  const std::uint32_t pages = static_cast<std::uint32_t>(bytes.size() / page_size) + 1;
+  for (int i = 0; i < 4; ++i) bytes[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
+  bytes.append(page_size, '\0');
+
+  struct stat checked {};
+  ASSERT_EQ(::stat(user_file_.c_str(), &checked), 0);
+  for (const char* journal : {"", "-wal", "-shm"}) ::unlink((user_file_ + journal).c_str());
+  // The file system hands freed inodes out again; the files that got other
+  // ones stay until the end, so that the search moves on.
+  std::vector<std::string> others;
+  bool reused = false;
+  for (int i = 0; i < 200 && !reused; ++i) {
+    const std::string made = user_file_ + ".new" + std::to_string(i);
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    struct stat info {};
+    ASSERT_EQ(::fstat(fd, &info), 0);
+    reused = info.st_ino == checked.st_ino;
+    if (reused) {
+      ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      ASSERT_EQ(::rename(made.c_str(), user_file_.c_str()), 0);
+    } else {
+      others.push_back(made);
+    }
+    ::close(fd);
+  }
+  for (const std::string& other : others) ::unlink(other.c_str());
+  if (!reused) GTEST_SKIP() << "the file system gave the freed inode to no new file";
+  EXPECT_EQ(read_text(key_.user("Values\\Kept")), "<unreadable>");
+}
+
 // Readers go on while another process of the writer holds the store; writers
 // wait, then give up with the lock status, and nothing is lost either way.
 TEST_F(RegistryStore, AStoreLockedByAnotherProcessStillReadsAndRefusesWrites) {
