@@ -335,6 +335,37 @@ TEST_P(UtfConversion, PiecesShapedLikeTheirTextConvertAtEveryPlace) {
   }
 }
 
+// A well-formed character of another length at every place of a long text of
+// two- or three-byte characters, after 0 to 2 ASCII bytes: a block whose
+// layout looks uniform may end in the lead of a longer character.
+TEST_P(UtfConversion, OtherCharactersInUniformTextConvertAtEveryPlace) {
+  const struct {
+    char32_t around;
+    char32_t others[3];
+  } texts[] = {
+      {0x707, {'a', 0xA507, 0x1F600}},
+      {0x65E5, {'a', 0xE9, 0x1F600}},
+  };
+  constexpr std::size_t characters = 120;
+  for (const auto& text : texts) {
+    for (const char32_t other : text.others) {
+      for (std::size_t shift = 0; shift < 3; ++shift) {
+        for (std::size_t at = 0; at < characters; ++at) {
+          std::string utf8(shift, 'a');
+          std::u16string utf16(shift, u'a');
+          for (std::size_t i = 0; i < characters; ++i) {
+            test::append_utf8(utf8, i == at ? other : text.around);
+            test::append_utf16(utf16, i == at ? other : text.around);
+          }
+          ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+              << std::hex << other << " in " << text.around << std::dec << " at character " << at
+              << " after " << shift;
+        }
+      }
+    }
+  }
+}
+
 // Texts of one sequence length, of every length up to a few steps, against
 // the plain writer: the steps' ends fall on every byte of a character.
 TEST_P(UtfConversion, TextsOfEachSequenceLengthConvert) {
