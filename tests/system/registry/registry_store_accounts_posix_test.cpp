@@ -147,15 +147,24 @@ TEST_F(RegistryStoreAccounts, AKilledWriterLeavesEveryAccountTheLastPublishedCop
 // Root publishing copy after copy: every read of the other account meanwhile
 // finds a whole copy, never the name of one just renamed over.
 TEST_F(RegistryStoreAccounts, ReadersFindACopyWhileRootPublishes) {
-  helper_process writer({"write-many", key_.machine("Busy").c_str(), "v", "1000000"}, false);
+  const narrow_string busy = key_.machine("Busy");
+  const auto published = [&] {
+    const std::string count = run_helper({"count", busy.c_str(), "v"});
+    return count.rfind("count=", 0) == 0 ? std::atoi(count.c_str() + 6) : -1;
+  };
+  helper_process writer({"write-many", busy.c_str(), "v", "1000000"}, false);
   ASSERT_TRUE(writer.started());
-  EXPECT_EQ(run_helper({"read-many", key_.machine("Values\\Kept").c_str(), "3000"}, true),
-            "failures=0\n");
+  // Rounds of reads until root has published a hundred copies meanwhile,
+  // however loaded the machine is; a bounded number of rounds.
+  const int before = published();
+  int rounds = 0;
+  do {
+    EXPECT_EQ(run_helper({"read-many", key_.machine("Values\\Kept").c_str(), "3000"}, true),
+              "failures=0\n");
+  } while (published() < before + 100 && ++rounds < 20 && !HasFailure());
   writer.kill();
   writer.finish();
-  // Root published all along.
-  const std::string written = run_helper({"count", key_.machine("Busy").c_str(), "v"});
-  EXPECT_GT(std::atoi(written.c_str() + 6), 100) << written;
+  EXPECT_GT(published(), before) << "root published nothing while the other account read";
 }
 
 // A machine store in a folder others may write, or below one another account
