@@ -12,22 +12,45 @@
 namespace idmint::bench {
 namespace {
 
+// Blocks taken from the module's allocator per iteration. On POSIX the
+// platform calls are the module's own emulation and take some; the
+// composer's own are the difference between the two benchmarks.
+class block_count {
+ public:
+  block_count() { oom_chunk_get_stats(&before_); }
+  void report(benchmark::State& state) const {
+    oom_chunk_stats after{};
+    oom_chunk_get_stats(&after);
+    state.counters["blocks/op"] = benchmark::Counter(
+        static_cast<double>(after.allocations - before_.allocations) / state.iterations());
+  }
+
+ private:
+  oom_chunk_stats before_{};
+};
+
+// As the query object's GetPeerId composes: the release number and the
+// composition as one step under the lock, into the caller's buffer.
 void BM_compose(benchmark::State& state) {
-  peer_id_generator* generator = get_peer_id_generator();
-  oom_chunk_stats before{}, after{};
-  oom_chunk_get_stats(&before);
-  for (auto _ : state) benchmark::DoNotOptimize(generator->compose_peer_id());
-  oom_chunk_get_stats(&after);
-  state.counters["blocks/op"] = benchmark::Counter(
-      static_cast<double>(after.allocations - before.allocations) / state.iterations());
+  peer_id_generator_ref generator = acquire_peer_id_generator();
+  peer_id_text peer_id;
+  const block_count blocks;
+  for (auto _ : state) {
+    compose_peer_id_with_release(0, peer_id);
+    benchmark::DoNotOptimize(peer_id);
+  }
+  blocks.report(state);
+  generator.reset();
   release_peer_id_generator();
 }
 
 void BM_platform_calls(benchmark::State& state) {
   const machine_paths paths = find_paths();
+  const block_count blocks;
   for (auto _ : state) {
     platform_calls(paths);
   }
+  blocks.report(state);
 }
 
 }  // namespace

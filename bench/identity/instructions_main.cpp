@@ -26,13 +26,15 @@ int main() {
   using namespace idmint;
   // The first composition creates the folders and stores the code: not part
   // of the steady state either side measures.
-  peer_id_generator* generator = get_peer_id_generator();
+  peer_id_generator_ref generator = acquire_peer_id_generator();
   const bench::machine_paths paths = bench::find_paths();
   bench::platform_calls(paths);
+  peer_id_text peer_id;
 
+  // As the query object's GetPeerId composes.
   CALLGRIND_ZERO_STATS;
   CALLGRIND_TOGGLE_COLLECT;
-  for (int i = 0; i < compositions; ++i) generator->compose_peer_id();
+  for (int i = 0; i < compositions; ++i) compose_peer_id_with_release(0, peer_id);
   CALLGRIND_TOGGLE_COLLECT;
   CALLGRIND_DUMP_STATS_AT("compose_peer_id");
 
@@ -42,6 +44,7 @@ int main() {
   CALLGRIND_TOGGLE_COLLECT;
   CALLGRIND_DUMP_STATS_AT("platform_calls");
 
+  generator.reset();
   release_peer_id_generator();
   std::printf("compositions: %d\n", compositions);
   return 0;

@@ -17,7 +17,7 @@ IUnknown* CCtPeerId::find_interface(REFIID iid) {
 
 HRESULT CCtPeerId::GetPeerId(ULONG release, BYTE* buffer, ULONG* length) {
   if (length == nullptr) return E_POINTER;
-  narrow_string peer_id;
+  peer_id_text peer_id;
   // The release number and the composition that consumes it are one step
   // under the generator's lock: query objects on other threads cannot slip
   // their numbers in between, and a release on another thread cannot destroy

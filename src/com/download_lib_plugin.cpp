@@ -15,9 +15,9 @@ namespace {
 
 // A copy on the stack: no allocation and no system call on the cached path,
 // and the receiver gets text that nothing here can change under it.
-std::size_t copy_peer_id(const narrow_string& peer_id, char (&copy)[peer_id_length + 1]) {
-  const std::size_t length = peer_id.size() < peer_id_length ? peer_id.size() : peer_id_length;
-  std::memcpy(copy, peer_id.data(), length);
+std::size_t copy_peer_id(const char* peer_id, std::size_t size, char (&copy)[peer_id_length + 1]) {
+  const std::size_t length = size < peer_id_length ? size : peer_id_length;
+  std::memcpy(copy, peer_id, length);
   copy[length] = '\0';
   return length;
 }
@@ -140,11 +140,14 @@ HRESULT CDownloadLibPlugin::GetPeerId(IStringSetter* receiver) {
         // Called from the host while this thread builds the generator or a
         // reader: there is nothing cached yet, so this one call gets an
         // identifier made without the host.
-        length = copy_peer_id(compose_peer_id_without_host(0), copy);
+        peer_id_text peer_id;
+        compose_peer_id_without_host(0, peer_id);
+        length = copy_peer_id(peer_id.data(), peer_id.size(), copy);
         return S_OK;
       }
     }
-    length = copy_peer_id(m_generator->cached_peer_id_text(), copy);
+    const narrow_string& cached = m_generator->cached_peer_id_text();
+    length = copy_peer_id(cached.data(), cached.size(), copy);
     return S_OK;
   });
   if (FAILED(found)) return found;

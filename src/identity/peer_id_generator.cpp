@@ -49,8 +49,18 @@ host_readers share_host_readers() {
                       counted_ref<setting>::share(g_setting)};
 }
 
+namespace {
+
+narrow_string text_of(const peer_id_text& peer_id) {
+  return narrow_string(peer_id.data(), peer_id.size());
+}
+
+}  // namespace
+
 peer_id_generator::peer_id_generator(const host_readers& host) {
-  peer_id = compose_peer_id(host);
+  peer_id_text text;
+  compose_peer_id(host, text);
+  peer_id = text_of(text);
 }
 
 narrow_string peer_id_generator::compose_peer_id() {
@@ -58,31 +68,38 @@ narrow_string peer_id_generator::compose_peer_id() {
 }
 
 narrow_string peer_id_generator::compose_peer_id(const host_readers& host) {
+  peer_id_text text;
+  compose_peer_id(host, text);
+  return text_of(text);
+}
+
+void peer_id_generator::compose_peer_id(const host_readers& host, peer_id_text& peer_id) {
   // Taken before the host is called: a nested query's number cannot take
   // its place.
   const std::uint32_t release = release_id;
   release_id = 0;
-  return compose(release, host);
+  product_code_found code;
+  compose(release, host, peer_id, code);
 }
 
-narrow_string peer_id_generator::compose(std::uint32_t release, const host_readers& host) {
+void peer_id_generator::compose(std::uint32_t release, const host_readers& host,
+                                peer_id_text& peer_id, product_code_found& code) {
   narrow_string bytes;
   if (!read_adapter_address(bytes, host.filters.get()) && !volume_serial_address(bytes)) {
     bytes.assign(identity_byte_count, static_cast<char>(0xFF));
   }
 
-  const narrow_string product_code = read_product_code();
-  const char release_symbol = release_char(release, host.settings.get())[0];
+  read_product_code(code);
+  const char symbol = release_symbol(release, host.settings.get());
 
-  // Built in place, as its length is known before any of it is written.
-  if (2 * bytes.size() + product_code.size() + 1 != peer_id_length) {
-    return narrow_string(peer_id_length, '0');
+  if (2 * bytes.size() + code.length + 1 != peer_id_length) {
+    peer_id.fill('0');
+    return;
   }
-  char text[peer_id_length];
-  put_hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), text);
-  std::memcpy(text + 2 * bytes.size(), product_code.data(), product_code.size());
-  text[peer_id_length - 1] = release_symbol;
-  return narrow_string(text, peer_id_length);
+  char* out = peer_id.data();
+  put_hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out);
+  std::memcpy(out + 2 * bytes.size(), code.code, code.length);
+  peer_id[peer_id_length - 1] = symbol;
 }
 
 narrow_string peer_id_generator::cached_peer_id() const {
@@ -96,10 +113,10 @@ void peer_id_generator::set_release_id(std::uint32_t release) {
 narrow_string peer_id_generator::release_char() {
   const std::uint32_t release = release_id;
   release_id = 0;
-  return release_char(release, locked_host_readers().settings.get());
+  return narrow_string(1, release_symbol(release, locked_host_readers().settings.get()));
 }
 
-narrow_string peer_id_generator::release_char(std::uint32_t release_id, const setting* host) {
+char peer_id_generator::release_symbol(std::uint32_t release_id, const setting* host) {
   if (release_id == 0 && host != nullptr) {
     release_id = static_cast<std::uint32_t>(host->get_product_release_id());
   }
@@ -121,11 +138,19 @@ narrow_string peer_id_generator::release_char(std::uint32_t release_id, const se
   } else {
     symbol = static_cast<char>('9' + bits);
   }
-  return narrow_string(1, symbol);
+  return symbol;
+}
+
+void compose_peer_id_without_host(std::uint32_t release, peer_id_text& peer_id,
+                                  product_code_found* code) {
+  product_code_found own;
+  peer_id_generator::compose(release, host_readers{}, peer_id, code != nullptr ? *code : own);
 }
 
 narrow_string compose_peer_id_without_host(std::uint32_t release) {
-  return peer_id_generator::compose(release, host_readers{});
+  peer_id_text text;
+  compose_peer_id_without_host(release, text);
+  return text_of(text);
 }
 
 namespace {
@@ -171,21 +196,21 @@ peer_id_generator_ref acquire_peer_id_generator(bool* under_way) {
   return current_or_new_generator();
 }
 
-bool compose_peer_id_with_release(std::uint32_t release, narrow_string& peer_id) {
+bool compose_peer_id_with_release(std::uint32_t release, peer_id_text& peer_id) {
   // Declared before the guard: the uses go after the lock, so a last one
   // releases the host's interfaces outside it.
   host_readers host;
   peer_id_generator_ref generator;
   lock_guard guard(g_peer_id_lock);
   if (building_under_way()) {
-    peer_id = compose_peer_id_without_host(release);
+    compose_peer_id_without_host(release, peer_id);
     return true;
   }
   generator = current_or_new_generator();
   if (!generator) return false;
   host = share_host_readers();
   generator->set_release_id(release);
-  peer_id = generator->compose_peer_id(host);
+  generator->compose_peer_id(host, peer_id);
   return true;
 }
 

@@ -20,9 +20,11 @@
 #include "host/setting.h"
 #include "host/stat_data.h"
 #include "identity/mutex.h"
+#include "identity/product_code.h"
 #include "runtime/allocation.h"
 #include "runtime/shared_object.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,9 @@
 namespace idmint {
 
 inline constexpr std::size_t peer_id_length = 16;
+
+// A composed identifier in place: always peer_id_length characters, no zero.
+using peer_id_text = std::array<char, peer_id_length>;
 
 // The readers one composition reads the host through, held for its length;
 // an empty one means no host read of that kind.
@@ -50,6 +55,8 @@ class peer_id_generator : public shared_object {
   // readers it reads the attached host's.
   narrow_string compose_peer_id();
   narrow_string compose_peer_id(const host_readers& host);
+  // The same into `peer_id`, taking no storage of its own.
+  void compose_peer_id(const host_readers& host, peer_id_text& peer_id);
   narrow_string cached_peer_id() const;
   // The cached identifier in place; it never changes for the object's life.
   const narrow_string& cached_peer_id_text() const { return peer_id; }
@@ -59,10 +66,12 @@ class peer_id_generator : public shared_object {
   narrow_string release_char();
 
  private:
-  friend narrow_string compose_peer_id_without_host(std::uint32_t release);
-  static narrow_string compose(std::uint32_t release, const host_readers& host);
+  friend void compose_peer_id_without_host(std::uint32_t release, peer_id_text& peer_id,
+                                           product_code_found* code);
+  static void compose(std::uint32_t release, const host_readers& host, peer_id_text& peer_id,
+                      product_code_found& code);
   // With release 0, the host's number through host when there is one.
-  static narrow_string release_char(std::uint32_t release_id, const setting* host);
+  static char release_symbol(std::uint32_t release_id, const setting* host);
 
   std::uint32_t release_id = 0;
   narrow_string peer_id;
@@ -89,10 +98,14 @@ peer_id_generator_ref acquire_peer_id_generator(bool* under_way = nullptr);
 // thread's number comes in between. While this thread builds a shared object
 // it composes without the host and without a generator. False, peer_id
 // untouched, when no storage for the generator could be had.
-bool compose_peer_id_with_release(std::uint32_t release, narrow_string& peer_id);
+bool compose_peer_id_with_release(std::uint32_t release, peer_id_text& peer_id);
 
 // A composition with release as its number that makes no host read.
 narrow_string compose_peer_id_without_host(std::uint32_t release);
+// The same in place; `code`, when given, receives what the product code
+// read found, so a caller need not read the file again.
+void compose_peer_id_without_host(std::uint32_t release, peer_id_text& peer_id,
+                                  product_code_found* code = nullptr);
 
 // Drops the process-wide use and clears the pointer.
 void release_peer_id_generator();

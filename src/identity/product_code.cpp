@@ -11,21 +11,31 @@ namespace {
 
 constexpr const char* section = "setupparams";
 constexpr const char* key = "productid";
-constexpr DWORD read_size = 2048;
+constexpr DWORD read_size = product_code_read_size;
+constexpr const char* file_name = "pidstore9.ini";
 // 36 cubed less one, so "ZZZ" is never drawn.
 constexpr std::uint32_t code_range = 46655;
 
 }  // namespace
 
-narrow_string encode_product_code(std::uint32_t number) {
+namespace {
+
+// The three digits of encode_product_code into `code`.
+void put_product_code(std::uint32_t number, char* code) {
   static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::uint32_t n = number % code_range;
-  narrow_string code;
   for (int i = 0; i < 3; ++i) {
-    code += digits[n % 36];
+    code[i] = digits[n % 36];
     n /= 36;
   }
-  return code;
+}
+
+}  // namespace
+
+narrow_string encode_product_code(std::uint32_t number) {
+  char code[3];
+  put_product_code(number, code);
+  return narrow_string(code, sizeof code);
 }
 
 std::uint32_t code_seed() {
@@ -45,21 +55,41 @@ std::int32_t draw_code_number() {
   return first + second;
 }
 
-narrow_string product_code_file(bool create) {
-  narrow_string path = persist_folder(create);
-  if (path.empty()) return path;
+bool product_code_file(bool create, folder_path& path) {
   // The folder text already ends in a separator; the doubled one is harmless.
-  path += platform::path_separator;
-  path += "pidstore9.ini";
-  return path;
+  // The folder's room leaves space for the name, so the file never fails
+  // where its folder fits.
+  if (persist_folder(create, path) && path.append_file_name(file_name)) return true;
+  path.clear();
+  return false;
 }
 
-narrow_string stored_product_code(const narrow_string& file) {
-  char stored[read_size] = {};
+narrow_string product_code_file(bool create) {
+  folder_path path;
+  if (!product_code_file(create, path)) return {};
+  return narrow_string(path.c_str(), path.size());
+}
+
+namespace {
+
+// Into the zero-filled `stored`; the length up to the first zero.
+std::size_t read_stored(const char* file, char (&stored)[read_size]) {
+  std::memset(stored, 0, sizeof stored);
   const DWORD copied = platform::syscalls().GetPrivateProfileStringA(
-      section, key, product_code_placeholder, stored, read_size, file.c_str());
+      section, key, product_code_placeholder, stored, read_size, file);
   const std::size_t length = copied < read_size ? copied : read_size - 1;
-  return narrow_string(stored, std::find(stored, stored + length, '\0'));
+  return static_cast<std::size_t>(std::find(stored, stored + length, '\0') - stored);
+}
+
+bool is_placeholder(const char* text, std::size_t length) {
+  return length == 3 && std::memcmp(text, product_code_placeholder, 3) == 0;
+}
+
+}  // namespace
+
+narrow_string stored_product_code(const narrow_string& file) {
+  char stored[read_size];
+  return narrow_string(stored, read_stored(file.c_str(), stored));
 }
 
 namespace {
@@ -94,26 +124,39 @@ int remove_product_code(const narrow_string& file, narrow_string& removed) {
   return stored_entry(file, value) ? -1 : count;
 }
 
-narrow_string read_product_code() {
-  narrow_string result(product_code_placeholder);
-  const narrow_string path = product_code_file(true);
-  if (path.empty()) return result;
-  const narrow_string text = stored_product_code(path);
+void read_product_code(product_code_found& found) {
+  const auto result = [&found](const char* code, product_code_source source) {
+    found.length = std::strlen(code);
+    std::memcpy(found.code, code, found.length + 1);
+    found.source = source;
+  };
+  if (!product_code_file(true, found.file)) {
+    return result(product_code_placeholder, product_code_source::default_no_folder);
+  }
+  found.length = read_stored(found.file.c_str(), found.code);
+  found.source = product_code_source::read;
   // Nothing copied: the key holds an empty value, which is left alone.
-  if (text.empty()) return result;
-  if (text != product_code_placeholder) return text;
+  if (found.length == 0)
+    return result(product_code_placeholder, product_code_source::default_empty);
+  if (!is_placeholder(found.code, found.length)) return;
 
   // Each pass seeds again: with fresh entropy a "KLM" pass is followed by
   // another draw; on the clock alone it repeats until the second changes.
-  narrow_string code;
+  char code[4] = {};
   do {
-    code = encode_product_code(static_cast<std::uint32_t>(draw_code_number()));
-  } while (code == product_code_placeholder);
+    put_product_code(static_cast<std::uint32_t>(draw_code_number()), code);
+  } while (is_placeholder(code, 3));
 
-  if (platform::syscalls().WritePrivateProfileStringA(section, key, code.c_str(), path.c_str())) {
-    return code;
+  if (platform::syscalls().WritePrivateProfileStringA(section, key, code, found.file.c_str())) {
+    return result(code, product_code_source::generated_and_stored);
   }
-  return result;
+  result(product_code_placeholder, product_code_source::default_not_stored);
+}
+
+narrow_string read_product_code() {
+  product_code_found found;
+  read_product_code(found);
+  return narrow_string(found.code, found.length);
 }
 
 }  // namespace idmint

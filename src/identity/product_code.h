@@ -5,23 +5,51 @@
 // code could be stored.
 #pragma once
 
+#include "identity/shared_folders.h"
+#include "platform/system_types.h"
 #include "runtime/allocation.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace idmint {
 
 inline constexpr const char* product_code_placeholder = "KLM";
 
+// The size of the buffer a stored value is read into, its zero included.
+inline constexpr DWORD product_code_read_size = 2048;
+
+// How read_product_code came by its result.
+enum class product_code_source {
+  read,                  // a stored code, returned as it is
+  generated_and_stored,  // none was stored; a new one was written
+  default_not_stored,    // none was stored and the new one could not be written
+  default_empty,         // the stored value is empty
+  default_no_folder,     // there is no Persist folder (its path did not fit)
+};
+
+// One read_product_code, in place: the result, where it came from and the
+// file it used, so a caller can report it without reading the file again.
+struct product_code_found {
+  char code[product_code_read_size];  // `length` characters, then a zero
+  std::size_t length = 0;
+  product_code_source source = product_code_source::default_no_folder;
+  folder_path file;  // empty without a Persist folder
+};
+
 // The stored code, any length, returned as it is; "KLM" for an empty stored
 // value (nothing written) or when a new code could not be stored. A missing
 // code, or a stored "KLM", is replaced by a new one. Without a Persist folder
 // (its path did not fit) nothing is read or written and the result is "KLM".
 narrow_string read_product_code();
+// The same into `found`, taking no storage.
+void read_product_code(product_code_found& found);
 
 // The INI file: persist_folder(create), the separator, "pidstore9.ini".
 // Empty when there is no Persist folder (its path did not fit).
 narrow_string product_code_file(bool create);
+// The same in `path`; false, and `path` empty, without a Persist folder.
+bool product_code_file(bool create, folder_path& path);
 
 // The stored value as read, generating nothing: "KLM" when the file, section
 // or key is missing, empty for an empty value.

@@ -8,58 +8,66 @@
 #include <initializer_list>
 
 namespace idmint {
+
+void folder_path::written() {
+  size_ = terminated() ? std::strlen(text_) : folder_room;
+}
+
+void folder_path::assign(const char* text) {
+  clear();
+  const std::size_t length = std::strlen(text);
+  size_ = length < folder_room - 1 ? length : folder_room - 1;
+  std::memcpy(text_, text, size_);
+  text_[size_] = '\0';
+}
+
+void folder_path::clear() {
+  text_[0] = '\0';
+  text_[folder_room - 1] = '\0';
+  size_ = 0;
+}
+
+bool folder_path::append(const char* name, std::size_t limit) {
+  const std::size_t extra = 1 + std::strlen(name);
+  if (size_ + extra >= limit) return false;
+  text_[size_] = platform::path_separator;
+  std::memcpy(text_ + size_ + 1, name, extra - 1);
+  size_ += extra;
+  text_[size_] = '\0';
+  return true;
+}
+
+bool folder_path::append_name(const char* name) {
+  return append(name, folder_room);
+}
+
+bool folder_path::append_file_name(const char* name) {
+  return append(name, sizeof text_);
+}
+
 namespace {
 
-// The MAX_PATH buffer the shell fills, with appends that never run past it.
-class path_buffer {
- public:
-  char* data() { return text_; }
-  const char* c_str() const { return text_; }
-  // A shell answer that filled the whole buffer has no room left for its zero.
-  bool terminated() const { return text_[sizeof text_ - 1] == '\0'; }
-
-  void assign(const char* text) {
-    std::memset(text_, 0, sizeof text_);
-    append(text);
-  }
-
-  // Adds the separator and name; false (text unchanged) when the result and
-  // its terminating zero would not fit.
-  bool append_name(const char* name) {
-    const std::size_t used = std::strlen(text_);
-    const std::size_t extra = 1 + std::strlen(name);
-    if (used + extra >= sizeof text_) return false;
-    text_[used] = platform::path_separator;
-    std::memcpy(text_ + used + 1, name, extra - 1);
-    text_[used + extra] = '\0';
-    return true;
-  }
-
-  // The final separator. Same limit as append_name.
-  bool append_separator() { return append_name(""); }
-
- private:
-  void append(const char* text) {
-    const std::size_t room = sizeof text_ - 1;
-    const std::size_t length = std::strlen(text);
-    std::memcpy(text_, text, length < room ? length : room);
-  }
-
-  char text_[MAX_PATH] = {};
-};
+bool fail(folder_path& path) {
+  path.clear();
+  return false;
+}
 
 bool exists(const char* path) {
   return platform::syscalls().GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-narrow_string provide_folder(bool create, const char* fallback,
-                             std::initializer_list<const char*> names) {
+bool provide_folder(bool create, const char* fallback, std::initializer_list<const char*> names,
+                    folder_path& path) {
   auto& sys = platform::syscalls();
-  path_buffer path;
+  path.clear();
   const bool shell_answered =
       sys.SHGetSpecialFolderPathA(nullptr, path.data(), CSIDL_COMMON_APPDATA, TRUE) != FALSE;
-  if (!shell_answered) path.assign(fallback);
-  if (!path.terminated()) return {};
+  if (shell_answered) {
+    path.written();
+  } else {
+    path.assign(fallback);
+  }
+  if (!path.terminated()) return fail(path);
   // Only a base this call made itself is opened to the users group; the
   // folders below get their access by inheritance.
   if (create && !exists(path.c_str())) {
@@ -67,14 +75,21 @@ narrow_string provide_folder(bool create, const char* fallback,
     grant_users_access(path.c_str());
   }
   for (const char* name : names) {
-    if (!path.append_name(name)) return {};
+    if (!path.append_name(name)) return fail(path);
     if (create && !exists(path.c_str())) sys.CreateDirectoryA(path.c_str(), nullptr);
   }
   // A fallback base is shared with every account; a folder there that
   // another one holds is treated like one that does not fit.
-  if (!shell_answered && !fallback_folder_usable(path.c_str())) return {};
-  if (!path.append_separator()) return {};
-  return narrow_string(path.c_str());
+  if (!shell_answered && !fallback_folder_usable(path.c_str())) return fail(path);
+  if (!path.append_separator()) return fail(path);
+  return true;
+}
+
+narrow_string provide_folder(bool create, const char* fallback,
+                             std::initializer_list<const char*> names) {
+  folder_path path;
+  if (!provide_folder(create, fallback, names, path)) return {};
+  return narrow_string(path.c_str(), path.size());
 }
 
 }  // namespace
@@ -91,10 +106,16 @@ narrow_string persist_folder(bool create) {
   return provide_folder(create, root_folder_base(), {"Persist"});
 }
 
+bool persist_folder(bool create, folder_path& path) {
+  return provide_folder(create, root_folder_base(), {"Persist"}, path);
+}
+
 narrow_string player_media_folder() {
-  path_buffer path;
-  if (!platform::syscalls().SHGetSpecialFolderPathA(nullptr, path.data(), CSIDL_COMMON_APPDATA,
-                                                    FALSE)) {
+  folder_path path;
+  if (platform::syscalls().SHGetSpecialFolderPathA(nullptr, path.data(), CSIDL_COMMON_APPDATA,
+                                                   FALSE)) {
+    path.written();
+  } else {
     path.assign(root_folder_base());
   }
   if (!path.terminated()) return {};
@@ -102,7 +123,7 @@ narrow_string player_media_folder() {
     if (!path.append_name(name)) return {};
   }
   if (!path.append_separator()) return {};
-  return narrow_string(path.c_str());
+  return narrow_string(path.c_str(), path.size());
 }
 
 }  // namespace idmint

@@ -18,9 +18,52 @@
 // folder".
 #pragma once
 
+#include "platform/system_types.h"
 #include "runtime/allocation.h"
 
+#include <cstddef>
+
 namespace idmint {
+
+// A folder's path built in place: the folder text and its zero within
+// MAX_PATH characters, and room past that for the name of a file in it, so a
+// file's path needs no storage of its own.
+class folder_path {
+ public:
+  folder_path() { clear(); }
+
+  static constexpr std::size_t folder_room = MAX_PATH;
+  static constexpr std::size_t file_name_room = 32;
+
+  // Where the shell writes a folder of up to folder_room characters.
+  char* data() { return text_; }
+  const char* c_str() const { return text_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  // A shell answer that filled the whole room has none left for its zero.
+  bool terminated() const { return text_[folder_room - 1] == '\0'; }
+  // Takes the length of what the shell wrote.
+  void written();
+  void assign(const char* text);
+  void clear();
+
+  // Adds the separator and name; false (text unchanged) when the folder and
+  // its zero would not fit folder_room.
+  bool append_name(const char* name);
+  // The final separator. Same limit as append_name.
+  bool append_separator() { return append_name(""); }
+  // Adds the separator and the name of a file; false (text unchanged) when
+  // it does not fit file_name_room.
+  bool append_file_name(const char* name);
+
+ private:
+  bool append(const char* name, std::size_t limit);
+
+  // Zero where a reader or terminated() can look before a write.
+  char text_[folder_room + file_name_room];
+  std::size_t size_ = 0;
+};
 
 // base\QuorlanVideo\TarvexPlayer9\TarvexNC\ ; fallback base: temp_folder_base().
 narrow_string player_nc_folder(bool create);
@@ -28,6 +71,8 @@ narrow_string player_nc_folder(bool create);
 narrow_string product_folder(bool create);
 // base\Persist\ ; fallback base: root_folder_base().
 narrow_string persist_folder(bool create);
+// The same in `path`; false, and `path` empty, when there is no folder.
+bool persist_folder(bool create, folder_path& path);
 // base\QuorlanVideo\TarvexPlayer9\TarvexMediaQL9\ ; creates nothing. When the
 // shell gives no folder the base is root_folder_base(), as for the others.
 narrow_string player_media_folder();
