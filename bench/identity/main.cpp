@@ -1,4 +1,5 @@
-// identity_bench: the composer beside the platform calls it has to make.
+// identity_bench: the composer beside the platform calls it has to make, and
+// whole runs of the idmint tool with a large INI file beside a small one.
 #include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 
 namespace idmint::bench {
 void register_compose_benchmarks();
+void register_tool_run_benchmarks(const std::filesystem::path& root);
 }  // namespace idmint::bench
 
 int main(int argc, char** argv) {
@@ -19,9 +21,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   idmint::bench::register_compose_benchmarks();
+  idmint::bench::register_tool_run_benchmarks(data / "tool-runs");
   idmint::bench::ratio_reporter reporter;
   // The composer's own work may add at most 1% to the calls it makes.
   reporter.add_goal("compose_peer_id", "platform_calls", 1.01);
+  // A large INI file may add at most 30% to a whole run of the tool.
+  reporter.add_goal("idmint_run", "small_ini", 1.3);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();
   benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include "text/numbers/hex_text.h"
 
 #include <cstring>
+#include <new>
 
 namespace idmint::cli {
 namespace {
@@ -124,38 +125,45 @@ std::string shown_path(const char* path) {
   return shown;
 }
 
+namespace {
+
+code_state state_of(product_code_source source) {
+  switch (source) {
+    case product_code_source::read:
+      return code_state::read;
+    case product_code_source::generated_and_stored:
+      return code_state::generated_and_stored;
+    case product_code_source::default_not_stored:
+      return code_state::default_not_stored;
+    case product_code_source::default_empty:
+      return code_state::default_empty;
+    case product_code_source::default_no_folder:
+      break;
+  }
+  return code_state::default_no_folder;
+}
+
+}  // namespace
+
 bool compose_with_report(std::uint32_t release, bool explain, report& out) {
   out.release = release;
   judge_adapters(out, explain);
   find_identity_bytes(out);
 
-  // What was stored before the first composition in this process.
-  const narrow_string file = product_code_file(true);
-  const narrow_string before = file.empty() ? narrow_string() : stored_product_code(file);
-  out.ini_file = file.empty() ? std::string() : shown_path(file.c_str());
-
-  peer_id_generator_ref generator = acquire_peer_id_generator();
-  if (!generator) return false;
-  generator->set_release_id(release);
-  // Composed afresh so the release number applies, as the query object does.
-  const narrow_string id = generator->compose_peer_id();
-  generator.reset();
-  release_peer_id_generator();
-  report_from_peer_id(id.c_str(), release, out);
-
-  if (file.empty()) {
-    out.code = code_state::default_no_folder;
-  } else if (before.empty()) {
-    out.code = code_state::default_empty;
-  } else if (before != product_code_placeholder) {
-    out.code = code_state::read;
-    out.product_code = before.c_str();
-  } else if (out.product_code != product_code_placeholder &&
-             stored_product_code(file).c_str() == out.product_code) {
-    out.code = code_state::generated_and_stored;
-  } else {
-    out.code = code_state::default_not_stored;
+  // One composition as the query object makes it where no host is attached;
+  // its read of the product code tells what was stored, so the INI file,
+  // however large, is read once.
+  peer_id_text id;
+  product_code_found code;
+  try {
+    compose_peer_id_without_host(release, id, &code);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  report_from_peer_id(std::string(id.data(), id.size()), release, out);
+  out.ini_file = code.file.empty() ? std::string() : shown_path(code.file.c_str());
+  out.code = state_of(code.source);
+  if (out.code == code_state::read) out.product_code.assign(code.code, code.length);
   return true;
 }
 

@@ -46,8 +46,9 @@ struct report {
   std::vector<finding> findings;  // find_weaknesses(), filled by the caller
 };
 
-// Composes in this process as the query object does, with the release number.
-// False when no generator could be had.
+// Composes in this process as the query object does where no host is
+// attached, with the release number, reading the INI file once. False when
+// memory ran out.
 bool compose_with_report(std::uint32_t release, bool explain, report& out);
 
 // The parts that the identifier itself shows, for a composition in the module.
