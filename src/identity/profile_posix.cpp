@@ -5,8 +5,8 @@
 // size - 1 as on Windows. The file is reached through safe_paths_posix: what
 // is not a regular file of one name (a link, a FIFO, a folder, a hard link)
 // reads as missing and is never read, written through or copied from, and no
-// open blocks. A value ends at a zero byte. A long file is read from its
-// first 64 KiB, the rest only when the entry is not found there. Files above
+// open blocks. A value ends at a zero byte. A file is read in 64 KiB blocks
+// of whole lines through one buffer, up to the block that decides. Files above
 // 64 MiB read as missing and are not rewritten: no profile file is that large, and reading
 // one would hold the caller for long. The file is read, not mapped: another
 // account that can write it could truncate it under a mapping and kill the
@@ -37,6 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -207,26 +208,74 @@ bool replace_content(int folder, std::string_view leaf, std::string_view content
   return true;
 }
 
-// Only the first section of a name and its first entry of a key count, so
-// an entry found on a line that the file's first block holds whole is the
-// answer; the rest of a longer file is read only when it is not.
-constexpr std::size_t first_block = 64u << 10;
+// Only the first section of a name and its first entry of a key count, and
+// each line stands alone: a file is read in blocks of whole lines through one
+// buffer, and reading stops at the answer, so a long file takes no more
+// memory than a block (no fresh pages to fault in) and is read once. A line
+// longer than a block is read with the whole file.
+constexpr std::size_t block_size = 64u << 10;
 
-bool lookup_from_start(int fd, std::size_t file_size, LPCSTR section, LPCSTR key,
-                       file_content& content, file_content& whole_content,
-                       std::string_view& value) {
-  const std::size_t block = file_size < first_block ? file_size : first_block;
-  if (read_whole(fd, block, largest_file, content) != 0) return false;
-  const std::string_view text = content.text();
-  const bool whole = text.size() < block || block == file_size;
-  if (profile_lookup(text, section, key, value)) {
-    const auto after = static_cast<std::size_t>(value.data() + value.size() - text.data());
-    if (whole || text.find_first_of("\r\n", after) != std::string_view::npos) return true;
+enum class block_lookup { found, missing, line_too_long };
+
+// Up to `room` bytes, fewer only at the end of the file.
+bool read_up_to(int fd, char* into, std::size_t room, std::size_t& got) {
+  got = 0;
+  while (got < room) {
+    const ssize_t now = ::read(fd, into + got, room - got);
+    if (now == 0) break;
+    if (now < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    got += static_cast<std::size_t>(now);
   }
-  if (whole) return false;
-  return ::lseek(fd, 0, SEEK_SET) == 0 &&
-         read_whole(fd, file_size, largest_file, whole_content) == 0 &&
-         profile_lookup(whole_content.text(), section, key, value);
+  return true;
+}
+
+// The value is copied out while the block holds it. At most file_size bytes
+// are read, so a file that grows meanwhile cannot hold the caller.
+block_lookup lookup_in_blocks(int fd, std::size_t file_size, LPCSTR section, LPCSTR key,
+                              LPSTR buffer, DWORD size, DWORD& copied) {
+  const std::size_t room = file_size < block_size ? file_size : block_size;
+  file_content block;
+  if (!block.allocate(room)) return block_lookup::missing;
+  char* const data = block.data();
+  profile_piece_state state = profile_piece_state::looking_for_section;
+  std::size_t kept = 0, left = file_size;
+  for (;;) {
+    std::size_t got = 0;
+    const std::size_t wanted = std::min(room - kept, left);
+    if (!read_up_to(fd, data + kept, wanted, got)) return block_lookup::missing;
+    left -= got;
+    const bool last = got < wanted || left == 0;
+    const std::string_view text(data, kept + got);
+    std::size_t whole = text.size();
+    if (!last) {
+      const std::size_t line_end = text.find_last_of("\r\n");
+      if (line_end == std::string_view::npos) return block_lookup::line_too_long;
+      whole = line_end + 1;
+    }
+    std::string_view value;
+    if (profile_lookup_piece(text.substr(0, whole), section, key, state, value)) {
+      copied = copy_out(value, buffer, size);
+      return block_lookup::found;
+    }
+    if (last || state == profile_piece_state::done) return block_lookup::missing;
+    kept = text.size() - whole;
+    std::memmove(data, data + whole, kept);
+  }
+}
+
+bool lookup_in_whole_file(int fd, std::size_t file_size, LPCSTR section, LPCSTR key, LPSTR buffer,
+                          DWORD size, DWORD& copied) {
+  file_content whole;
+  std::string_view value;
+  if (::lseek(fd, 0, SEEK_SET) != 0 || read_whole(fd, file_size, largest_file, whole) != 0 ||
+      !profile_lookup(whole.text(), section, key, value)) {
+    return false;
+  }
+  copied = copy_out(value, buffer, size);
+  return true;
 }
 
 }  // namespace
@@ -239,10 +288,13 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, 
     unique_fd opened;
     std::size_t file_size = 0;
     if (open_regular(file, opened, file_size) == 0 && file_size <= largest_file) {
-      file_content block, whole;
-      std::string_view value;
-      if (lookup_from_start(opened.get(), file_size, section, key, block, whole, value)) {
-        return copy_out(value, buffer, size);
+      DWORD copied = 0;
+      const block_lookup found =
+          lookup_in_blocks(opened.get(), file_size, section, key, buffer, size, copied);
+      if (found == block_lookup::found ||
+          (found == block_lookup::line_too_long &&
+           lookup_in_whole_file(opened.get(), file_size, section, key, buffer, size, copied))) {
+        return copied;
       }
     }
   }

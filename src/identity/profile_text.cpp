@@ -196,6 +196,31 @@ bool profile_lookup(std::string_view text, std::string_view section, std::string
   return true;
 }
 
+bool profile_lookup_piece(std::string_view piece, std::string_view section, std::string_view key,
+                          profile_piece_state& state, std::string_view& value) {
+  key = trim_blanks(key);
+  if (key.empty()) state = profile_piece_state::done;
+  if (state == profile_piece_state::done) return false;
+  std::size_t at = 0;
+  if (state == profile_piece_state::looking_for_section) {
+    at = first_section_body(piece, trim_spaces(section));
+    if (at == std::string_view::npos) return false;
+    state = profile_piece_state::in_section;
+  }
+  while (at < piece.size()) {
+    const line current = read_line(piece, at);
+    if (current.kind == line_kind::section) break;
+    if (current.kind == line_kind::entry && same_name(current.name, key)) {
+      value = unquoted(current.raw);
+      state = profile_piece_state::done;
+      return true;
+    }
+    at = current.next;
+  }
+  if (at < piece.size()) state = profile_piece_state::done;
+  return false;
+}
+
 bool profile_storable(std::string_view section, std::string_view key, std::string_view value) {
   section = trim_spaces(section);
   key = trim_blanks(key);

@@ -28,6 +28,15 @@ namespace idmint {
 bool profile_lookup(std::string_view text, std::string_view section, std::string_view key,
                     std::string_view& value);
 
+// profile_lookup over a long text read piece by piece: each piece holds
+// whole lines and follows the one before it. `state` starts as
+// looking_for_section and carries what the pieces so far held; once it is
+// done, no later piece can hold the entry. True, with `value` a view into
+// the piece, when this piece holds it.
+enum class profile_piece_state { looking_for_section, in_section, done };
+bool profile_lookup_piece(std::string_view piece, std::string_view section, std::string_view key,
+                          profile_piece_state& state, std::string_view& value);
+
 // Whether the names and value can be written so that the file keeps its form
 // and the entry reads back in its section: no line breaks anywhere; a section
 // name that is not empty, has no "]" and does not start or end with a tab; a

@@ -191,9 +191,10 @@ TEST(ProfileReader, AFileAboveSixtyFourMebibytesReadsAsMissingAndIsNotRewritten)
   EXPECT_EQ(std::filesystem::file_size(file), (64u << 20) + 1);
 }
 
-// Files longer than the reader's first block (64 KiB): an entry on a line
-// cut by the block's end, one only after it, and one in a later section of
-// the same name, which never counts.
+// Files longer than the reader's block (64 KiB): an entry or a header on a
+// line cut by a block's end, an entry only after it or after a line longer
+// than a block, and one in a later section of the same name, which never
+// counts.
 TEST(ProfileReader, EntriesAroundTheFirstBlockOfALongFileReadAsInTheWholeFile) {
   test::temp_folder folder;
   const std::string file = (folder.path() / "test.ini").string();
@@ -220,6 +221,17 @@ TEST(ProfileReader, EntriesAroundTheFirstBlockOfALongFileReadAsInTheWholeFile) {
   EXPECT_EQ(read(), "later");
   test::write_bytes(file, "[s]\nother=1\n" + padding(2 * block) + "\n[s]\nk=second\n");
   EXPECT_EQ(read(), "none");
+  // The header cut by a block's end, with each kind of line end there.
+  for (std::size_t before = block - 8; before <= block + 2; ++before) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+      const std::string head = "[t]\nk=wrong\n" + padding(before - 12 - end.size()) + end;
+      test::write_bytes(file, head + "[s]" + end + "k=" + value + end + padding(block));
+      ASSERT_EQ(read(), value) << "header at " << before << ", line end " << end.size();
+    }
+  }
+  // A line longer than a block before the entry.
+  test::write_bytes(file, "[s]\n;" + std::string(2 * block, 'x') + "\nk=after a long line\n");
+  EXPECT_EQ(read(), "after a long line");
 }
 
 TEST(ProfileReader, WhatIsNoRegularFileOfOneNameReadsAsMissing) {
