@@ -7,7 +7,6 @@
 #include "text/numbers/hex_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -46,7 +45,8 @@ constexpr bogus_address bogus_addresses[] = {
 bool is_bogus_address(const BYTE* address) {
   return std::any_of(std::begin(bogus_addresses), std::end(bogus_addresses),
                      [address](const bogus_address& entry) {
-                       return std::memcmp(address, entry.value, entry.compared) == 0;
+                       return address[0] == entry.value[0] &&
+                              std::memcmp(address, entry.value, entry.compared) == 0;
                      });
 }
 
@@ -58,25 +58,34 @@ bool pattern_matches(const narrow_string& pattern, const narrow_string& address_
   return true;
 }
 
-// The first letters of the skipped words, so a description is read once.
-constexpr std::array<bool, 256> make_word_starts() {
-  std::array<bool, 256> starts{};
-  for (std::string_view word : skipped_description_words)
-    starts[static_cast<unsigned char>(word[0])] = true;
-  return starts;
+// The first letters of the skipped words: a description costs one memchr for
+// each, and a word is compared only where its letter occurs.
+constexpr std::string_view word_starts = "PVS";
+
+constexpr bool every_word_starts_listed() {
+  for (std::string_view word : skipped_description_words) {
+    if (word_starts.find(word[0]) == std::string_view::npos) return false;
+  }
+  return true;
 }
-constexpr std::array<bool, 256> word_starts = make_word_starts();
+static_assert(every_word_starts_listed(), "a skipped word's first letter is missing");
 
 // The description field is read only up to its own end, terminated or not.
 bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
-  const char* begin = adapter.Description;
-  const char* end = std::find(begin, begin + sizeof(adapter.Description), '\0');
-  const std::string_view description(begin, static_cast<std::size_t>(end - begin));
-  for (std::size_t i = 0; i < description.size(); ++i) {
-    if (!word_starts[static_cast<unsigned char>(description[i])]) continue;
-    const std::string_view rest = description.substr(i);
-    for (std::string_view word : skipped_description_words) {
-      if (rest.compare(0, word.size(), word) == 0) return true;
+  const char* const begin = adapter.Description;
+  const void* zero = std::memchr(begin, '\0', sizeof(adapter.Description));
+  const std::size_t length = zero != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(zero) - begin)
+                                 : sizeof(adapter.Description);
+  const std::string_view description(begin, length);
+  for (char letter : word_starts) {
+    for (const void* found = std::memchr(begin, letter, length); found != nullptr;) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+      const std::string_view rest = description.substr(at);
+      for (std::string_view word : skipped_description_words) {
+        if (word[0] == letter && rest.compare(0, word.size(), word) == 0) return true;
+      }
+      found = std::memchr(begin + at + 1, letter, length - at - 1);
     }
   }
   return false;
@@ -136,8 +145,31 @@ bool read_adapter_address(narrow_string& bytes) {
   return read_adapter_address(bytes, shared_filters().get());
 }
 
+namespace {
+
+void assign(narrow_string& to, const identity_bytes& bytes) {
+  to.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
 bool read_adapter_address(narrow_string& bytes, const stat_data* filters) {
   bytes.clear();
+  identity_bytes found;
+  if (!read_adapter_address(found, filters)) return false;
+  assign(bytes, found);
+  return true;
+}
+
+bool volume_serial_address(narrow_string& bytes) {
+  bytes.clear();
+  identity_bytes found;
+  if (!volume_serial_address(found)) return false;
+  assign(bytes, found);
+  return true;
+}
+
+bool read_adapter_address(identity_bytes& bytes, const stat_data* filters) {
   const module_vector<narrow_string> patterns = read_address_patterns(filters);
 
   alignas(IP_ADAPTER_INFO) unsigned char buffer[adapter_buffer_size];
@@ -150,27 +182,27 @@ bool read_adapter_address(narrow_string& bytes, const stat_data* filters) {
        adapter != nullptr && examined < adapter_records_examined;
        adapter = adapter->Next, ++examined) {
     if (judge_adapter(*adapter, patterns) != adapter_verdict::accepted) continue;
-    for (std::size_t i = address_size; i > 0; --i) {
-      bytes += static_cast<char>(adapter->Address[i - 1]);
+    for (std::size_t i = 0; i < address_size; ++i) {
+      bytes[i] = adapter->Address[address_size - 1 - i];
     }
     return true;
   }
   return false;
 }
 
-bool volume_serial_address(narrow_string& bytes) {
-  bytes.clear();
+bool volume_serial_address(identity_bytes& bytes) {
   char volume_name[100];
   DWORD serial = 0;
   if (!platform::syscalls().GetVolumeInformationA("c:\\", volume_name, sizeof(volume_name), &serial,
                                                   nullptr, nullptr, nullptr, 0)) {
     return false;
   }
-  for (int shift = 0; shift < 32; shift += 8) {
-    bytes += static_cast<char>((serial >> shift) & 0xFFu);
-  }
-  bytes += '\x20';
-  bytes += '\x40';
+  bytes = {static_cast<BYTE>(serial & 0xFFu),
+           static_cast<BYTE>((serial >> 8) & 0xFFu),
+           static_cast<BYTE>((serial >> 16) & 0xFFu),
+           static_cast<BYTE>((serial >> 24) & 0xFFu),
+           0x20,
+           0x40};
   return true;
 }
 

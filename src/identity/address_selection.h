@@ -12,6 +12,7 @@
 #include "platform/system_types.h"
 #include "runtime/allocation.h"
 
+#include <array>
 #include <cstddef>
 
 namespace idmint {
@@ -24,11 +25,16 @@ inline constexpr std::size_t adapter_records_examined = 11;
 
 inline constexpr std::size_t address_pattern_length = 12;
 
+// The six identity bytes in place.
+using identity_bytes = std::array<BYTE, 6>;
+
 // The address bytes of the first adapter neither skipped by its description
 // nor filtered by is_filtered_address, reversed (last address byte first).
 bool read_adapter_address(narrow_string& bytes);
 // The same with the filters of `filters`, none when it is null.
 bool read_adapter_address(narrow_string& bytes, const stat_data* filters);
+// The same into `bytes`, taking no storage; `bytes` is untouched on false.
+bool read_adapter_address(identity_bytes& bytes, const stat_data* filters);
 
 // True when the six bytes at `address` (adapter order) are to be rejected:
 // by the built-in list of bogus addresses when `patterns` is empty, otherwise
@@ -40,6 +46,7 @@ bool is_filtered_address(const BYTE* address, const module_vector<narrow_string>
 // The four serial number bytes of volume c:\, least significant first, then
 // 0x20 and 0x40.
 bool volume_serial_address(narrow_string& bytes);
+bool volume_serial_address(identity_bytes& bytes);
 
 // What the selection makes of one adapter record, in the order it tests.
 enum class adapter_verdict {

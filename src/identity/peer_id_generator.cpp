@@ -27,8 +27,6 @@ struct peer_id_lock_watch {
   ~peer_id_lock_watch() { g_peer_id_lock_destroyed.store(true, std::memory_order_release); }
 } g_peer_id_lock_watch;
 
-constexpr std::size_t identity_byte_count = 6;
-
 // Guarded by g_peer_id_lock: true while this thread constructs the generator.
 bool g_generator_under_way = false;
 
@@ -84,9 +82,9 @@ void peer_id_generator::compose_peer_id(const host_readers& host, peer_id_text& 
 
 void peer_id_generator::compose(std::uint32_t release, const host_readers& host,
                                 peer_id_text& peer_id, product_code_found& code) {
-  narrow_string bytes;
+  identity_bytes bytes;
   if (!read_adapter_address(bytes, host.filters.get()) && !volume_serial_address(bytes)) {
-    bytes.assign(identity_byte_count, static_cast<char>(0xFF));
+    bytes.fill(0xFF);
   }
 
   read_product_code(code);
@@ -97,7 +95,7 @@ void peer_id_generator::compose(std::uint32_t release, const host_readers& host,
     return;
   }
   char* out = peer_id.data();
-  put_hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out);
+  put_hex(bytes.data(), bytes.size(), out);
   std::memcpy(out + 2 * bytes.size(), code.code, code.length);
   peer_id[peer_id_length - 1] = symbol;
 }
