@@ -1,5 +1,6 @@
 #include "identity/peer_id_generator.h"
 
+#include "hollin_ui/oom_chunk.h"
 #include "host/setting.h"
 #include "support/fake_adapters.h"
 #include "support/fake_host.h"
@@ -61,6 +62,40 @@ TEST_F(PeerIdGenerator, ProductCodeOfAnotherLengthGivesAllZeros) {
     const std::string id = text(get_peer_id_generator()->compose_peer_id());
     // An empty stored value reads as the placeholder, which has three characters.
     EXPECT_EQ(id, *code == '\0' ? "5E4D3C2B1A00KLM1" : "0000000000000000");
+  }
+}
+
+DWORD WINAPI folder_attributes(LPCSTR) {
+  return FILE_ATTRIBUTE_DIRECTORY;
+}
+
+// With platform calls that take no storage, a composition as GetPeerId makes
+// it takes none either, from each source of the identity bytes.
+TEST_F(PeerIdGenerator, CompositionIntoItsBufferTakesNoStorage) {
+  fake_profile profile{std::string("K3X")};
+  const test::scoped_syscall folders(&platform::syscall_table::GetFileAttributesA,
+                                     &folder_attributes);
+  const peer_id_generator_ref generator = acquire_peer_id_generator();
+  ASSERT_TRUE(generator);
+  fakes.volume.serial = 0x1234ABCD;
+  struct row {
+    bool adapter, volume;
+    const char* expected;
+  };
+  const row rows[] = {{true, true, "5E4D3C2B1A00K3XA"},
+                      {false, true, "CDAB34122040K3XA"},
+                      {false, false, "FFFFFFFFFFFFK3XA"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.expected);
+    if (!r.adapter) fakes.adapters.adapters.clear();
+    fakes.volume.result = r.volume ? TRUE : FALSE;
+    peer_id_text peer_id{};
+    oom_chunk_stats before{}, after{};
+    oom_chunk_get_stats(&before);
+    ASSERT_TRUE(compose_peer_id_with_release(200, peer_id));
+    oom_chunk_get_stats(&after);
+    EXPECT_EQ(after.allocations - before.allocations, 0u);
+    EXPECT_EQ(std::string(peer_id.data(), peer_id.size()), r.expected);
   }
 }
 
