@@ -236,9 +236,15 @@ bool read_up_to(int fd, char* into, std::size_t room, std::size_t& got) {
 // are read, so a file that grows meanwhile cannot hold the caller.
 block_lookup lookup_in_blocks(int fd, std::size_t file_size, LPCSTR section, LPCSTR key,
                               LPSTR buffer, DWORD size, DWORD& copied) {
-  const std::size_t room = file_size < block_size ? file_size : block_size;
+  std::size_t room = file_size < block_size ? file_size : block_size;
   file_content block;
-  if (!block.allocate(room)) return block_lookup::missing;
+  // Without storage for a whole block, the content's own buffer serves: an
+  // entry must never read as missing for lack of storage, or the product
+  // code it holds would be drawn again and replaced.
+  if (!block.allocate(room)) {
+    room = file_content::inline_size;
+    if (!block.allocate(room)) return block_lookup::missing;
+  }
   char* const data = block.data();
   profile_piece_state state = profile_piece_state::looking_for_section;
   std::size_t kept = 0, left = file_size;

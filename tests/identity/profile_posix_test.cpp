@@ -1,4 +1,5 @@
 // How the POSIX profile writer replaces its file.
+#include "support/allocation_failure.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "platform/syscalls.h"
@@ -232,6 +233,24 @@ TEST(ProfileReader, EntriesAroundTheFirstBlockOfALongFileReadAsInTheWholeFile) {
   // A line longer than a block before the entry.
   test::write_bytes(file, "[s]\n;" + std::string(2 * block, 'x') + "\nk=after a long line\n");
   EXPECT_EQ(read(), "after a long line");
+}
+
+// A long file's entry still reads with the allocator failing, in blocks of
+// the reader's own buffer: read as missing, the product code would be drawn
+// again and replace the stored one.
+TEST(ProfileReader, ALongFileReadsWithoutStorage) {
+  test::temp_folder folder;
+  const std::string file = (folder.path() / "test.ini").string();
+  std::string text = "[other]\n";
+  while (text.size() < (200u << 10)) text += "pad=xxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
+  test::write_bytes(file, text + "[setupparams]\nproductid=K3X\n");
+  char buffer[16] = {};
+  {
+    test::allocation_failure failing(0, 1000);
+    platform::syscalls().GetPrivateProfileStringA("setupparams", "productid", "", buffer,
+                                                  sizeof buffer, file.c_str());
+  }
+  EXPECT_STREQ(buffer, "K3X");
 }
 
 TEST(ProfileReader, WhatIsNoRegularFileOfOneNameReadsAsMissing) {
