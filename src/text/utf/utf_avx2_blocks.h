@@ -4,6 +4,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include "text/utf/utf_vector_common.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -48,12 +50,10 @@ IDMINT_AVX2_BLOCKS inline void three_byte48(const unsigned char* p, char16_t* ou
 // The 64 bytes at p (x0 and x1), whose starts of characters are bit i of
 // `starts`, when they hold only two-byte characters, or their first 48 only
 // three-byte ones: converted, and p and out moved on. False otherwise. The
-// byte after the 64 must be readable: a start at every other byte is a block
-// of two-byte characters only when that byte starts one too (the last start
-// may lead a longer character running on past the block).
+// byte after the 64 must be readable (see two_byte_block).
 IDMINT_AVX2_BLOCKS inline bool fixed_layout(std::uint64_t starts, __m256i x0, __m256i x1,
                                             const unsigned char*& p, char16_t*& out) {
-  if (starts == 0x5555555555555555u && (p[64] & 0xC0) != 0x80) {
+  if (two_byte_block(starts, p)) {
     two_byte32(x0, out);
     two_byte32(x1, out + 16);
     out += 32;

@@ -179,7 +179,7 @@ IDMINT_SSE41 bool to_utf16(const unsigned char* s, std::size_t length, char16_t*
         starts_of(x0) | (starts_of(x1) << 16) | (starts_of(x2) << 32) | (starts_of(x3) << 48);
     // A start at every other byte, and at the byte after: the last is no
     // lead of a longer character running on past the block.
-    if (starts == 0x5555555555555555u && (p[64] & 0xC0) != 0x80) {
+    if (two_byte_block(starts, p)) {
       two_byte16(x0, out);
       two_byte16(x1, out + 8);
       two_byte16(x2, out + 16);

@@ -124,6 +124,13 @@ inline constexpr std::array<char, 16> byte2_high = {
     too_short};
 }  // namespace check
 
+// Whether the 64 bytes at p, whose starts of characters are bit i of
+// `starts`, hold two-byte characters only: a lead every other byte is not
+// enough, as the last may begin a longer character that p[64] continues.
+inline bool two_byte_block(std::uint64_t starts, const unsigned char* p) {
+  return starts == 0x5555555555555555u && !is_continuation(p[64]);
+}
+
 // Decodes the character at *p by the scalar rule into `units`; false if it
 // is ill formed (the replacement character from anything but its own bytes).
 inline bool decode_one(const unsigned char*& p, char16_t*& out) {
