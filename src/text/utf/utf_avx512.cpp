@@ -1,8 +1,9 @@
-// The AVX-512 path (AVX-512 F and BW), 64 bytes or 32 units a step. UTF-8 is
-// decoded sixteen bytes at a time, one 32-bit lane a byte; the lanes that
-// give a unit are packed by the processor's own compress and stored through
-// a mask, so no step writes past its units. UTF-16 to UTF-8 packs its bytes
-// with the shared eight-byte tables.
+// The AVX-512 paths, 64 bytes or 32 units a step. UTF-8 is counted without
+// checking and checked while converted. With F and BW only, it is decoded
+// sixteen bytes at a time, one 32-bit lane a byte, the lanes that give a unit
+// packed by compress; with VBMI and VBMI2, up to 32 units a step, each
+// gathered from its bytes by byte permutes. UTF-16 to UTF-8 packs its bytes
+// with the shared eight-byte tables, or with VBMI2 by compress.
 // GCC 12 builds AVX-512 values from its own _mm512_undefined_* and then
 // reports them as uninitialised inside its headers.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -14,7 +15,6 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include "text/utf/utf_avx2_blocks.h"
 #include "text/utf/utf_vector_common.h"
 
 #include <immintrin.h>
@@ -22,51 +22,18 @@
 #include <cstring>
 
 #define IDMINT_AVX512 __attribute__((target("avx512f,avx512bw,avx2,popcnt")))
-#define IDMINT_VBMI2 __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt")))
+#define IDMINT_VBMI2 \
+  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")))
 
 namespace idmint::utf {
 
 namespace {
 
-IDMINT_AVX512 inline std::uint64_t equal(__m512i x, int value) {
-  return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(value)));
-}
-
-// The classes from one compare a threshold.
-IDMINT_AVX512 inline utf8_classes classify64(__m512i x) {
-  const auto from = [x](int b) IDMINT_AVX512 {
-    return static_cast<std::uint64_t>(
-        _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(b))));
-  };
-  const std::uint64_t from80 = _mm512_movepi8_mask(x), from90 = from(0x90), froma0 = from(0xA0);
-  const std::uint64_t fromc0 = from(0xC0), fromc2 = from(0xC2), frome0 = from(0xE0);
-  const std::uint64_t fromf0 = from(0xF0), fromf5 = from(0xF5);
-  utf8_classes c;
-  c.continuation = from80 & ~fromc0;
-  c.lead2 = fromc2 & ~frome0;
-  c.lead3 = frome0 & ~fromf0;
-  c.lead4 = fromf0 & ~fromf5;
-  c.invalid = (fromc0 & ~fromc2) | fromf5;
-  c.e0 = equal(x, 0xE0);
-  c.ed = equal(x, 0xED);
-  c.f0 = equal(x, 0xF0);
-  c.f4 = equal(x, 0xF4);
-  c.below_a0 = from80 & ~froma0;
-  c.below_90 = from80 & ~from90;
-  return c;
-}
-
-// Masks a block's classes to the bytes of the text in it.
-IDMINT_AVX512 inline void keep_only(utf8_classes& c, std::uint64_t present) {
-  for (std::uint64_t* m : {&c.continuation, &c.lead2, &c.lead3, &c.lead4, &c.invalid, &c.e0, &c.ed,
-                           &c.f0, &c.f4, &c.below_a0, &c.below_90}) {
-    *m &= present;
-  }
-}
-
-// The terminator is found in the same pass, in aligned blocks: they never
-// cross a page, so the bytes read around the text are mapped, though the
-// sanitizer would take them for overflows.
+// Units of UTF-8 as if well formed, unchecked, with the terminator found in
+// the same pass: one for every byte that is no continuation byte, one more
+// for every four-byte lead. The blocks are aligned: they never cross a page,
+// so the bytes read around the text are mapped, though the sanitizer would
+// take them for overflows.
 __attribute__((no_sanitize("address"))) IDMINT_AVX512 bool measure_utf8(const unsigned char* s,
                                                                         std::size_t* length,
                                                                         std::size_t* units) {
@@ -74,12 +41,11 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX512 bool measure_utf8(const un
   const unsigned char* block =
       reinterpret_cast<const unsigned char*>(address & ~std::uintptr_t{63});
   std::uint64_t in_text = ~std::uint64_t{0} << (address & 63);
-  utf8_carry carry;
+  std::uint64_t high = 0;
   std::size_t n = 0;
   for (;; block += 64, in_text = ~std::uint64_t{0}) {
     // Plain ASCII four blocks at a time, in 256-byte groups of one page.
-    while (carry.need == 0 && (reinterpret_cast<std::uintptr_t>(block) & 255) == 0 &&
-           in_text == ~std::uint64_t{0}) {
+    while ((reinterpret_cast<std::uintptr_t>(block) & 255) == 0 && in_text == ~std::uint64_t{0}) {
       const __m512i a = _mm512_load_si512(block), b = _mm512_load_si512(block + 64);
       const __m512i c = _mm512_load_si512(block + 128), d = _mm512_load_si512(block + 192);
       const __m512i low = _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d));
@@ -92,45 +58,97 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX512 bool measure_utf8(const un
     const std::uint64_t zeros = _mm512_testn_epi8_mask(x, x) & in_text;
     // The text's bytes in this block: up to the terminator, if it is here.
     const std::uint64_t present = zeros != 0 ? in_text & ((zeros & (0 - zeros)) - 1) : in_text;
-    if (carry.need == 0 && (_mm512_movepi8_mask(x) & present) == 0) {
-      n += static_cast<std::size_t>(__builtin_popcountll(present));
-    } else {
-      utf8_classes c = classify64(x);
-      // Past the terminator nothing is a continuation byte, so a sequence it
-      // cuts shows as an error.
-      if (present != ~std::uint64_t{0}) keep_only(c, present);
-      if (utf8_errors(c, carry) != 0) return false;
-      n += utf16_units(c, present);
-    }
+    const std::uint64_t starts = _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(-65));
+    const std::uint64_t lead4 =
+        _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(0xF0)));
+    high |= _mm512_movepi8_mask(x) & present;
+    n += static_cast<std::size_t>(__builtin_popcountll(starts & present) +
+                                  __builtin_popcountll(lead4 & present));
     if (zeros != 0) {
       *length = static_cast<std::size_t>(block + __builtin_ctzll(zeros) - s);
       *units = n;
-      return true;
+      return n != 0 && (n != *length || high == 0);
     }
   }
+}
+
+// The published check of Keiser and Lemire (see utf_vector_common.h), on
+// the 64 bytes at p, given the three before.
+IDMINT_AVX512 inline __m512i table16(const std::array<char, 16>& table) {
+  return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+IDMINT_AVX512 inline __m512i errors_at(const unsigned char* p) {
+  const __m512i x = _mm512_loadu_si512(p), prev1 = _mm512_loadu_si512(p - 1);
+  const __m512i prev2 = _mm512_loadu_si512(p - 2), prev3 = _mm512_loadu_si512(p - 3);
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  const __m512i high1 = _mm512_and_si512(_mm512_srli_epi16(prev1, 4), nibble);
+  const __m512i high0 = _mm512_and_si512(_mm512_srli_epi16(x, 4), nibble);
+  const __m512i special = _mm512_ternarylogic_epi32(
+      _mm512_shuffle_epi8(table16(check::byte1_high), high1),
+      _mm512_shuffle_epi8(table16(check::byte1_low), _mm512_and_si512(prev1, nibble)),
+      _mm512_shuffle_epi8(table16(check::byte2_high), high0), 0x80);
+  // High bit where a lead two back is E0 or above, or three back F0 or above.
+  const __m512i third = _mm512_subs_epu8(prev2, _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m512i fourth = _mm512_subs_epu8(prev3, _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m512i must_continue = _mm512_ternarylogic_epi32(
+      third, fourth, _mm512_set1_epi8(static_cast<char>(0x80)), 0xA8);  // (a | b) & c
+  return _mm512_xor_si512(special, must_continue);
+}
+
+IDMINT_AVX512 bool clean_at(const unsigned char* p) {
+  const __m512i errors = errors_at(p);
+  return _mm512_test_epi64_mask(errors, errors) == 0;
+}
+
+// The check of the conversions below: each byte once, in 64-byte pieces
+// from `checked`, ahead of the bytes converted, which start at or after it.
+struct utf8_check {
+  const unsigned char* checked;
+  __m512i errors;
+  bool cut_before;  // a sequence cut short by a stretch of ASCII let through
+
+  // Checks up to p + 64 at least; false if that would read past end.
+  IDMINT_AVX512 bool cover(const unsigned char* p, const unsigned char* end) {
+    if (checked >= p + 64) return true;
+    if (end - checked < 64) return false;
+    errors = _mm512_or_si512(errors, errors_at(checked));
+    checked += 64;
+    return true;
+  }
+  // Lets through the bytes up to p + 64, all ASCII: only a sequence cut
+  // short before them could be wrong there.
+  IDMINT_AVX512 void pass_ascii(const unsigned char* p) {
+    if (checked >= p + 64) return;
+    cut_before = cut_before || checked[-1] >= 0xC0 || checked[-2] >= 0xE0 || checked[-3] >= 0xF0;
+    checked = p + 64;
+  }
+  // Whether the text, from the first byte checked here to end, is well formed.
+  IDMINT_AVX512 bool passed(const unsigned char* end) const {
+    return !cut_before && _mm512_test_epi64_mask(errors, errors) == 0 &&
+           well_formed_rest<64, clean_at>(checked, end);
+  }
+};
+
+// 64 ASCII bytes widened.
+IDMINT_AVX512 inline void widen64(__m512i x, char16_t* out) {
+  _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)));
+  _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(x, 1)));
 }
 
 IDMINT_AVX512 inline __m512i widen16(const unsigned char* p) {
   return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// The bytes at p before end, as zeros past it.
-IDMINT_AVX512 inline __m512i widen16_before(const unsigned char* p, const unsigned char* end) {
-  const std::ptrdiff_t n = end - p;
-  const __mmask64 present = n >= 16 ? 0xFFFF : n <= 0 ? 0 : (std::uint64_t{1} << n) - 1;
-  return _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_loadu_epi8(present, p)));
-}
-
 IDMINT_AVX512 inline __m512i lanes(int value) {
   return _mm512_set1_epi32(value);
 }
 
-// The units of the characters that start in the sixteen bytes at p (the
-// lanes of `in_text`), and the low surrogate owed to a four-byte lead at p[-1],
-// from the bytes at p - 1, p, p + 1 and p + 2 by lane. With `room` it may
-// write sixteen units at out, else only its own.
-IDMINT_AVX512 inline char16_t* decode16(__m512i prev, __m512i b0, __m512i b1, __m512i b2,
-                                        __mmask16 in_text, bool room, char16_t* out) {
+// The units of the characters that start in the sixteen bytes at p, and the
+// low surrogate owed to a four-byte lead at p[-1], one 32-bit lane a byte.
+// Reads p[-1] to p[17]; writes sixteen units at out.
+IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+  const __m512i prev = widen16(p - 1), b0 = widen16(p), b1 = widen16(p + 1), b2 = widen16(p + 2);
   const __mmask16 lead = _mm512_cmpgt_epu32_mask(b0, lanes(0xBF));
   const __mmask16 lead3 = _mm512_cmpgt_epu32_mask(b0, lanes(0xDF));
   const __mmask16 lead4 = _mm512_cmpgt_epu32_mask(b0, lanes(0xEF));
@@ -153,72 +171,199 @@ IDMINT_AVX512 inline char16_t* decode16(__m512i prev, __m512i b0, __m512i b1, __
   unit = _mm512_mask_mov_epi32(unit, lead3, three);
   unit = _mm512_mask_mov_epi32(unit, lead4, high);
   unit = _mm512_mask_mov_epi32(unit, low_lane, low);
-  const __mmask16 keep = static_cast<__mmask16>((ascii | lead | low_lane) & in_text);
-  const int n = __builtin_popcount(keep);
-  const __m256i packed = _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(keep, unit));
-  if (room) {
-    // Sixteen units fit before the end of the output.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-  } else {
-    _mm512_mask_storeu_epi16(out, (1u << n) - 1, _mm512_castsi256_si512(packed));
-  }
-  return out + n;
+  const __mmask16 keep = ascii | lead | low_lane;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(keep, unit)));
+  return out + __builtin_popcount(keep);
 }
 
-// Reads p[-1] to p[17]; writes sixteen units at out.
-IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
-  return decode16(widen16(p - 1), widen16(p), widen16(p + 1), widen16(p + 2), 0xFFFF, true, out);
-}
-
-// The last bytes, read through masks.
-IDMINT_AVX512 inline void decode_tail(const unsigned char* p, const unsigned char* end,
-                                      char16_t* out) {
-  for (; p < end; p += 16) {
-    const std::ptrdiff_t n = end - p;
-    out = decode16(widen16_before(p - 1, end), widen16_before(p, end), widen16_before(p + 1, end),
-                   widen16_before(p + 2, end),
-                   static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1), false, out);
-  }
-}
-
+// Checked while converted, 64 bytes a step: ASCII widened, others sixteen
+// bytes at a time. Ill-formed text only costs a wasted result: the rest is
+// checked before any of it is written.
 IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                             std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
-  // The first character alone, so that every step may read the byte before it.
   const unsigned char* p = s;
-  if (*p < 0x80) {
-    *out++ = *p++;
-  } else {
-    p += decode_sequence(p, out);
-  }
+  if (!start_checked(s, p, out, units)) return false;
+  utf8_check check{p, _mm512_setzero_si512(), false};
   while (end - p >= 67 && out_end - out >= 64) {
     const __m512i x = _mm512_loadu_si512(p);
     if (_mm512_movepi8_mask(x) == 0) {
-      _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)));
-      _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(x, 1)));
+      check.pass_ascii(p);
+      widen64(x, out);
       out += 64;
       p += 64;
       continue;
     }
-    // Blocks of two- or three-byte characters from a character's start (the
-    // text is well formed here) by their fixed layouts.
-    const std::uint64_t starts =
-        _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(0xBF)));
-    if (!avx2_blocks::fixed_layout(starts, _mm512_castsi512_si256(x),
-                                   _mm512_extracti64x4_epi64(x, 1), p, out)) {
-      out = decode16(p, out);
-      out = decode16(p + 16, out);
-      out = decode16(p + 32, out);
-      out = decode16(p + 48, out);
-      p += 64;
-    }
-  }
-  while (end - p >= 19 && out_end - out >= 16) {
+    if (!check.cover(p, end)) break;
     out = decode16(p, out);
-    p += 16;
+    out = decode16(p + 16, out);
+    out = decode16(p + 32, out);
+    out = decode16(p + 48, out);
+    p += 64;
   }
-  decode_tail(p, end, out);
+  if (!check.passed(end)) return false;
+  // The loop leaves fewer than 128 bytes, or fewer than 64 units and so at
+  // most 3 + 63 * 3 bytes.
+  finish_by_steps<16, 192, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
+  return true;
+}
+
+// With VBMI and VBMI2, a step takes the characters that start in the first
+// 62 of 64 bytes, up to 32 units: the positions of the bytes that start a
+// unit (a character's lead, and the byte after a four-byte lead for its low
+// surrogate) are packed by compress, and each unit's first three bytes are
+// gathered into its 16-bit lane by byte permutes.
+IDMINT_VBMI2 inline __m512i decode32_units(__m512i x, __m512i positions) {
+  const __m512i first_two = _mm512_permutexvar_epi8(
+      _mm512_add_epi16(_mm512_or_si512(positions, _mm512_slli_epi16(positions, 8)),
+                       _mm512_set1_epi16(0x0100)),
+      x);
+  const __m512i third =
+      _mm512_permutexvar_epi8(_mm512_add_epi16(positions, _mm512_set1_epi16(2)), x);
+  const __m512i low6 = _mm512_set1_epi16(0x3F);
+  const __m512i b0 = _mm512_and_si512(first_two, _mm512_set1_epi16(0xFF));
+  const __m512i t1 = _mm512_and_si512(_mm512_srli_epi16(first_two, 8), low6);
+  const __m512i t2 = _mm512_and_si512(third, low6);
+  const auto from = [b0](int value) IDMINT_VBMI2 {
+    return _mm512_cmpge_epu16_mask(b0, _mm512_set1_epi16(static_cast<short>(value)));
+  };
+  const __mmask32 from80 = from(0x80), fromc0 = from(0xC0), frome0 = from(0xE0),
+                  fromf0 = from(0xF0);
+  const __m512i two = _mm512_ternarylogic_epi32(_mm512_slli_epi16(b0, 6), _mm512_set1_epi16(0x07C0),
+                                                t1, 0xEA);  // (a & b) | c
+  const __m512i three =
+      _mm512_ternarylogic_epi32(_mm512_slli_epi16(b0, 12), _mm512_slli_epi16(t1, 6), t2, 0xFE);
+  const __m512i high = _mm512_add_epi16(
+      _mm512_set1_epi16(static_cast<short>(0xD7C0)),
+      _mm512_ternarylogic_epi32(_mm512_slli_epi16(_mm512_and_si512(b0, _mm512_set1_epi16(7)), 8),
+                                _mm512_slli_epi16(t1, 2), _mm512_srli_epi16(t2, 4), 0xFE));
+  const __m512i low = _mm512_ternarylogic_epi32(
+      _mm512_set1_epi16(static_cast<short>(0xDC00)),
+      _mm512_slli_epi16(_mm512_and_si512(t1, _mm512_set1_epi16(0x0F)), 6), t2, 0xFE);
+  __m512i unit = _mm512_mask_mov_epi16(b0, fromc0, two);
+  unit = _mm512_mask_mov_epi16(unit, frome0, three);
+  unit = _mm512_mask_mov_epi16(unit, fromf0, high);
+  return _mm512_mask_mov_epi16(unit, from80 & ~fromc0, low);
+}
+
+// The bytes at p from which units start; a low surrogate may be owed to a
+// four-byte lead at p[-1].
+IDMINT_VBMI2 inline std::uint64_t unit_starts(__m512i x, const unsigned char* p) {
+  const std::uint64_t leads = _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(-65));
+  const std::uint64_t lead4 = _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(0xF0)));
+  return leads | (lead4 << 1) | (p[-1] >= 0xF0);
+}
+
+// One step on the 64 bytes x at p: the units, how many, and the bytes taken.
+struct step32 {
+  __m512i units;
+  unsigned count;
+  unsigned taken;
+};
+
+// The first 62 bits of a step's starts.
+constexpr std::uint64_t step_window = (std::uint64_t{1} << 62) - 1;
+
+IDMINT_VBMI2 inline step32 decode_step(__m512i x, std::uint64_t starts) {
+  const std::uint64_t in_window = starts & step_window;
+  const __m512i iota = _mm512_set_epi8(
+      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+      40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+      17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i positions =
+      _mm512_cvtepu8_epi16(_mm512_castsi512_si256(_mm512_maskz_compress_epi8(in_window, iota)));
+  const auto count = static_cast<unsigned>(__builtin_popcountll(in_window));
+  unsigned taken;
+  if (count > 32) {
+    taken = static_cast<unsigned>(__builtin_ctzll(_pdep_u64(std::uint64_t{1} << 32, in_window)));
+  } else {
+    // Past the window's last unit, the next byte that starts one, if any.
+    const std::uint64_t beyond = starts & ~step_window;
+    taken = beyond != 0 ? static_cast<unsigned>(__builtin_ctzll(beyond)) : 64;
+  }
+  return {decode32_units(x, positions), count > 32 ? 32 : count, taken};
+}
+
+// Starts of 21 three-byte characters in a step's window, at bytes 0, 3, ...,
+// 60; the 22nd at byte 63, if the text is well formed.
+constexpr std::uint64_t three_byte_starts = 0x1249249249249249u;
+
+// The 21 units of a step of three-byte characters, by fixed permutes.
+IDMINT_VBMI2 inline __m512i three_byte21(__m512i x) {
+  const __m512i first_two = _mm512_permutexvar_epi8(
+      _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3D3C, 0x3A39, 0x3736, 0x3433, 0x3130,
+                       0x2E2D, 0x2B2A, 0x2827, 0x2524, 0x2221, 0x1F1E, 0x1C1B, 0x1918, 0x1615,
+                       0x1312, 0x100F, 0x0D0C, 0x0A09, 0x0706, 0x0403, 0x0100),
+      x);
+  const __m512i third = _mm512_permutexvar_epi8(
+      _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 59, 56, 53, 50, 47, 44, 41, 38, 35, 32,
+                       29, 26, 23, 20, 17, 14, 11, 8, 5, 2),
+      x);
+  return _mm512_ternarylogic_epi32(
+      _mm512_slli_epi16(first_two, 12),
+      _mm512_and_si512(_mm512_srli_epi16(first_two, 2), _mm512_set1_epi16(0x0FC0)),
+      _mm512_and_si512(third, _mm512_set1_epi16(0x3F)), 0xFE);
+}
+
+// 64 bytes of two-byte characters into 32 units.
+IDMINT_AVX512 inline __m512i two_byte32(__m512i x) {
+  return _mm512_ternarylogic_epi32(
+      _mm512_slli_epi16(x, 6), _mm512_set1_epi16(0x07C0),
+      _mm512_and_si512(_mm512_srli_epi16(x, 8), _mm512_set1_epi16(0x3F)), 0xEA);
+}
+
+IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, char16_t* out,
+                                 std::size_t units) {
+  const unsigned char* const end = s + length;
+  char16_t* const out_end = out + units;
+  const unsigned char* p = s;
+  if (!start_checked(s, p, out, units)) return false;
+  utf8_check check{p, _mm512_setzero_si512(), false};
+  while (end - p >= 64 && out_end - out >= 64) {
+    const __m512i x = _mm512_loadu_si512(p);
+    if (_mm512_movepi8_mask(x) == 0) {
+      check.pass_ascii(p);
+      widen64(x, out);
+      out += 64;
+      p += 64;
+      continue;
+    }
+    if (!check.cover(p, end)) break;
+    const std::uint64_t starts = unit_starts(x, p);
+    if (two_byte_block(starts, p)) {
+      _mm512_storeu_si512(out, two_byte32(x));
+      out += 32;
+      p += 64;
+      continue;
+    }
+    if ((starts & step_window) == three_byte_starts) {
+      _mm512_storeu_si512(out, three_byte21(x));
+      out += 21;
+      p += 63;
+      continue;
+    }
+    const step32 step = decode_step(x, starts);
+    _mm512_storeu_si512(out, step.units);
+    out += step.count;
+    p += step.taken;
+  }
+  if (!check.passed(end)) return false;
+  // The rest, well formed, read through a mask: the zeros past its end would
+  // give units past those owed, which are not stored.
+  while (out < out_end && p < end) {
+    const std::ptrdiff_t left = end - p;
+    const __m512i x =
+        _mm512_maskz_loadu_epi8(left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1, p);
+    const step32 step = decode_step(x, unit_starts(x, p));
+    const auto owed = static_cast<std::size_t>(out_end - out);
+    const unsigned stored = owed < step.count ? static_cast<unsigned>(owed) : step.count;
+    _mm512_mask_storeu_epi16(out, static_cast<__mmask32>((std::uint64_t{1} << stored) - 1),
+                             step.units);
+    out += stored;
+    p += step.taken;
+  }
   return true;
 }
 
@@ -473,7 +618,7 @@ IDMINT_AVX512 narrow_string narrow_ascii(const char16_t* text, std::size_t lengt
 
 }  // namespace
 
-const paths avx512_vbmi2_paths = {"avx512vbmi2", measure_utf8, to_utf16,    measure_utf16,
+const paths avx512_vbmi2_paths = {"avx512vbmi2", measure_utf8, to_utf16_vbmi2, measure_utf16,
                                   to_utf8_vbmi2, widen_ascii,  narrow_ascii};
 
 const paths avx512_paths = {"avx512", measure_utf8, to_utf16,    measure_utf16,

@@ -20,7 +20,9 @@ const paths& paths_for(std::uint32_t features) {
   using namespace platform;
   const auto has = [features](std::uint32_t wanted) { return (features & wanted) == wanted; };
   const std::uint32_t avx512 = feature_avx512f | feature_avx512bw | feature_avx2;
-  if (has(avx512 | feature_avx512vbmi2)) return avx512_vbmi2_paths;
+  if (has(avx512 | feature_avx512vbmi | feature_avx512vbmi2 | feature_bmi2)) {
+    return avx512_vbmi2_paths;
+  }
   if (has(avx512)) return avx512_paths;
   if (has(feature_avx2)) return avx2_paths;
   if (has(feature_ssse3 | feature_sse41)) return sse41_paths;

@@ -1,6 +1,5 @@
-// What the vector paths share: the check of well-formed UTF-8 over 64-byte
-// blocks, done on bit masks of byte classes (one bit a byte), and the
-// shuffle tables that pack the bytes or lanes a mask keeps.
+// What the vector paths share: the tables of the check of well-formed UTF-8,
+// and the shuffle tables that pack the bytes or lanes a mask keeps.
 #pragma once
 
 #include "text/utf/utf_scalar.h"
@@ -11,53 +10,6 @@
 #include <cstring>
 
 namespace idmint::utf {
-
-// Byte classes of a block, bit i for byte i.
-struct utf8_classes {
-  std::uint64_t continuation;  // 80 to BF
-  std::uint64_t lead2;         // C2 to DF
-  std::uint64_t lead3;         // E0 to EF
-  std::uint64_t lead4;         // F0 to F4
-  std::uint64_t invalid;       // C0, C1, F5 to FF
-  std::uint64_t e0, ed, f0, f4;
-  std::uint64_t below_a0;  // 80 to 9F
-  std::uint64_t below_90;  // 80 to 8F
-};
-
-// What a block hands to the next: the continuation bytes its last leads
-// still need, and which of its last bytes were E0, ED, F0 or F4.
-struct utf8_carry {
-  std::uint64_t need = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
-};
-
-// Nonzero when the block breaks the rules of well-formed UTF-8: every
-// continuation byte, and only those, completes a lead within reach, and the
-// second byte after E0, ED, F0 and F4 lies in its narrower range. A block
-// shorter than 64 bytes must be the last; a need past its end shows as an
-// error. After the last full block, carry.need != 0 means a cut sequence.
-inline std::uint64_t utf8_errors(const utf8_classes& c, utf8_carry& carry) {
-  const std::uint64_t need = (c.lead2 << 1) | (c.lead3 << 1) | (c.lead3 << 2) | (c.lead4 << 1) |
-                             (c.lead4 << 2) | (c.lead4 << 3) | carry.need;
-  const std::uint64_t after_e0 = (c.e0 << 1) | carry.e0;
-  const std::uint64_t after_ed = (c.ed << 1) | carry.ed;
-  const std::uint64_t after_f0 = (c.f0 << 1) | carry.f0;
-  const std::uint64_t after_f4 = (c.f4 << 1) | carry.f4;
-  carry.need = (c.lead2 >> 63) | (c.lead3 >> 63) | (c.lead3 >> 62) | (c.lead4 >> 63) |
-               (c.lead4 >> 62) | (c.lead4 >> 61);
-  carry.e0 = c.e0 >> 63;
-  carry.ed = c.ed >> 63;
-  carry.f0 = c.f0 >> 63;
-  carry.f4 = c.f4 >> 63;
-  return (need ^ c.continuation) | c.invalid | (after_e0 & c.below_a0) |
-         (after_ed & c.continuation & ~c.below_a0) | (after_f0 & c.below_90) |
-         (after_f4 & c.continuation & ~c.below_90);
-}
-
-// Units of a well-formed block: one a character, two for a four-byte one.
-inline std::size_t utf16_units(const utf8_classes& c, std::uint64_t present) {
-  return static_cast<std::size_t>(__builtin_popcountll(present & ~c.continuation) +
-                                  __builtin_popcountll(c.lead4));
-}
 
 // The error bits of the published check of Keiser and Lemire: each byte's
 // errors by three nibble lookups over it and the byte before, then the

@@ -79,6 +79,7 @@ TEST(UtfConversionPaths, EachPathNeedsAllItsExtensions) {
   using namespace platform;
   const std::uint32_t sse41 = feature_sse2 | feature_ssse3 | feature_sse41;
   const std::uint32_t avx512 = feature_avx512f | feature_avx512bw;
+  const std::uint32_t vbmi2 = feature_avx512vbmi | feature_avx512vbmi2 | feature_bmi2;
   const struct {
     std::uint32_t features;
     std::string_view path;
@@ -92,8 +93,10 @@ TEST(UtfConversionPaths, EachPathNeedsAllItsExtensions) {
       {sse41 | feature_avx2 | feature_avx512bw, "avx2"},
       {sse41 | avx512, "sse4.1"},
       {sse41 | feature_avx2 | avx512, "avx512"},
-      {sse41 | avx512 | feature_avx512vbmi2, "sse4.1"},
-      {sse41 | feature_avx2 | avx512 | feature_avx512vbmi2, "avx512vbmi2"},
+      {sse41 | avx512 | vbmi2, "sse4.1"},
+      {sse41 | feature_avx2 | avx512 | feature_avx512vbmi2, "avx512"},
+      {sse41 | feature_avx2 | avx512 | vbmi2 - feature_bmi2, "avx512"},
+      {sse41 | feature_avx2 | avx512 | vbmi2, "avx512vbmi2"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(utf_conversion_path(row.features), row.path) << std::hex << row.features;
