@@ -372,49 +372,64 @@ IDMINT_AVX512 inline std::uint32_t surrogate_kind(__m512i u, int kind) {
                                  _mm512_set1_epi16(static_cast<short>(kind)));
 }
 
-// Length and count in one pass over aligned blocks, as for UTF-8.
+// Length and count in one pass over aligned blocks, as for UTF-8: bytes a
+// unit beyond one counted in 16-bit lanes, one above 7F, one more above
+// 7FF, two less for a high surrogate that starts a pair. A block the text
+// goes on past may read the unit after it. A lane gains at most 2 a block,
+// so the lanes are summed every 16384 blocks.
 __attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t measure_utf16(
     const char16_t* text, std::size_t* length) {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
   const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{63});
   std::uint32_t in_text = ~0u << ((address & 63) / 2);
-  std::size_t bytes = 0;
-  std::uint32_t high_before = 0;  // a high surrogate in the last lane of the block before
-  for (;; block += 32, in_text = ~0u) {
+  const __m512i above_ascii = _mm512_set1_epi16(static_cast<short>(0xFF80));
+  const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
+  std::size_t extra = 0;
+  __m512i lanes = _mm512_setzero_si512();
+  for (unsigned blocks = 0;; block += 32, in_text = ~0u) {
     // Plain ASCII four blocks at a time, in 256-byte groups of one page.
-    while (high_before == 0 && (reinterpret_cast<std::uintptr_t>(block) & 255) == 0 &&
-           in_text == ~0u) {
+    while ((reinterpret_cast<std::uintptr_t>(block) & 255) == 0 && in_text == ~0u) {
       const __m512i a = _mm512_load_si512(block), b = _mm512_load_si512(block + 32);
       const __m512i c = _mm512_load_si512(block + 64), d = _mm512_load_si512(block + 96);
       const __m512i low = _mm512_min_epu16(_mm512_min_epu16(a, b), _mm512_min_epu16(c, d));
       const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
-      if (_mm512_testn_epi16_mask(low, low) != 0 ||
-          _mm512_test_epi16_mask(any, _mm512_set1_epi16(static_cast<short>(0xFF80))) != 0) {
+      if (_mm512_testn_epi16_mask(low, low) != 0 || _mm512_test_epi16_mask(any, above_ascii) != 0)
         break;
-      }
-      bytes += 128;
       block += 128;
     }
     const __m512i u = _mm512_load_si512(block);
     const std::uint32_t zeros = _mm512_testn_epi16_mask(u, u) & in_text;
-    const std::uint32_t present = zeros != 0 ? in_text & ((zeros & (0 - zeros)) - 1) : in_text;
-    bytes += static_cast<std::size_t>(__builtin_popcount(present));
-    if ((_mm512_test_epi16_mask(u, _mm512_set1_epi16(static_cast<short>(0xFF80))) & present) != 0 ||
-        high_before != 0) {
-      const std::uint32_t from80 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x80)) & present;
+    const std::uint32_t wide = _mm512_test_epi16_mask(u, above_ascii) & in_text;
+    if (zeros == 0) {
+      if (wide == 0) continue;
+      lanes = _mm512_mask_add_epi16(lanes, wide, lanes, one);
+      lanes = _mm512_mask_add_epi16(
+          lanes, _mm512_mask_cmpgt_epu16_mask(wide, u, _mm512_set1_epi16(0x7FF)), lanes, one);
+      const std::uint32_t high = surrogate_kind(u, 0xD800) & in_text;
+      if (high != 0) {
+        const __m512i next = _mm512_loadu_si512(block + 1);
+        lanes = _mm512_mask_sub_epi16(lanes, high & surrogate_kind(next, 0xDC00), lanes, two);
+      }
+      if (++blocks == 16384) {
+        extra += static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(lanes, one)));
+        lanes = _mm512_setzero_si512();
+        blocks = 0;
+      }
+      continue;
+    }
+    // The last block: its units before the terminator.
+    const std::uint32_t present = in_text & ((zeros & (0 - zeros)) - 1);
+    if ((wide & present) != 0) {
+      const std::uint32_t from80 = wide & present;
       const std::uint32_t from800 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x800)) & present;
-      const std::uint32_t high = surrogate_kind(u, 0xD800) & present;
-      const std::uint32_t low = surrogate_kind(u, 0xDC00) & present;
-      const std::uint32_t pairs = (high & (low >> 1));
-      bytes += static_cast<std::size_t>(__builtin_popcount(from80) + __builtin_popcount(from800) -
-                                        2 * __builtin_popcount(pairs)) -
-               2 * (high_before & low & 1);
-      high_before = high >> 31;
+      const std::uint32_t pairs =
+          surrogate_kind(u, 0xD800) & (surrogate_kind(u, 0xDC00) >> 1) & present;
+      extra += static_cast<std::size_t>(__builtin_popcount(from80) + __builtin_popcount(from800) -
+                                        2 * __builtin_popcount(pairs));
     }
-    if (zeros != 0) {
-      *length = static_cast<std::size_t>(block + __builtin_ctz(zeros) - text);
-      return bytes;
-    }
+    *length = static_cast<std::size_t>(block + __builtin_ctz(zeros) - text);
+    return *length + extra +
+           static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(lanes, one)));
   }
 }
 
@@ -462,19 +477,10 @@ IDMINT_AVX512 inline __m512i units16(const char16_t* p, const char16_t* end) {
   return last ? widen_units16_before(p, end) : widen_units16(p);
 }
 
-template <bool last = false>
-IDMINT_AVX512 inline encoded16 encode_lanes16(const char16_t* p, const char16_t* end = nullptr) {
-  const __m512i u = units16<last>(p, end);
-  const __mmask16 surrogate =
-      _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, lanes(0xF800)), lanes(0xD800));
-  if (surrogate == 0) {
-    const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(u, lanes(0x7F));
-    const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(u, lanes(0x7FF));
-    const __m512i count =
-        _mm512_mask_add_epi32(_mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), ge800,
-                              _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), lanes(1));
-    return {bmp_bytes(u, ge80, ge800), count};
-  }
+// Any sixteen units u at p, pairs and unpaired surrogates included.
+template <bool last>
+IDMINT_AVX512 inline encoded16 encode_any16(const char16_t* p, const char16_t* end, __m512i u,
+                                            __mmask16 surrogate) {
   const __m512i prev = units16<last>(p - 1, end), next = units16<last>(p + 1, end);
   const __m512i kind = lanes(0xFC00);
   const __mmask16 high =
@@ -498,13 +504,32 @@ IDMINT_AVX512 inline encoded16 encode_lanes16(const char16_t* p, const char16_t*
                       _mm512_slli_epi32(and_or(_mm512_srli_epi32(cp, 12), low6, mark), 8)),
       _mm512_or_si512(_mm512_slli_epi32(and_or(_mm512_srli_epi32(cp, 6), low6, mark), 16),
                       _mm512_slli_epi32(and_or(cp, low6, mark), 24)));
-  const __m512i bytes = _mm512_mask_mov_epi32(bmp_bytes(c, ge80, ge800), pair_high, four);
+  // A pair's low unit gives no bytes of its own.
+  const __m512i bytes =
+      _mm512_maskz_mov_epi32(static_cast<__mmask16>(~pair_low),
+                             _mm512_mask_mov_epi32(bmp_bytes(c, ge80, ge800), pair_high, four));
   // Bytes per lane: 1, 2 or 3, 4 for a pair's high unit, 0 for its low one.
   __m512i count = _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1));
   count = _mm512_mask_add_epi32(count, ge800, count, lanes(1));
   count = _mm512_mask_add_epi32(count, pair_high, count, lanes(1));
   count = _mm512_mask_mov_epi32(count, pair_low, _mm512_setzero_si512());
   return {bytes, count};
+}
+
+template <bool last = false>
+IDMINT_AVX512 inline encoded16 encode_lanes16(const char16_t* p, const char16_t* end = nullptr) {
+  const __m512i u = units16<last>(p, end);
+  const __mmask16 surrogate =
+      _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, lanes(0xF800)), lanes(0xD800));
+  if (surrogate == 0) {
+    const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(u, lanes(0x7F));
+    const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(u, lanes(0x7FF));
+    const __m512i count =
+        _mm512_mask_add_epi32(_mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), ge800,
+                              _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), lanes(1));
+    return {bmp_bytes(u, ge80, ge800), count};
+  }
+  return encode_any16<last>(p, end, u, surrogate);
 }
 
 // Byte k of a lane stays when k is below the lane's count.
@@ -560,52 +585,129 @@ IDMINT_AVX512 void to_utf8(const char16_t* text, std::size_t length, char* out, 
   finish_utf8(p, end, out);
 }
 
-// With VBMI2 the processor packs the kept bytes itself, and a masked store
-// writes only them.
-IDMINT_VBMI2 inline char* encode16_vbmi2(const char16_t* p, char* out) {
-  const auto [bytes, count] = encode_lanes16(p);
-  const std::uint64_t keep = kept_bytes(count);
-  const int n = __builtin_popcountll(keep);
-  _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << n) - 1,
+// With VBMI2 the processor packs the bytes of each lane, which are the
+// nonzero ones (no byte of UTF-8 but the terminator is zero), and a masked
+// store writes only them.
+IDMINT_VBMI2 inline char* store_nonzero(__m512i bytes, char* out) {
+  const std::uint64_t keep = _mm512_test_epi8_mask(bytes, bytes);
+  const auto n = static_cast<unsigned>(__builtin_popcountll(keep));
+  _mm512_mask_storeu_epi8(out, _bzhi_u64(~std::uint64_t{0}, n),
                           _mm512_maskz_compress_epi8(keep, bytes));
   return out + n;
 }
 
-// The last units, read through masks.
-IDMINT_VBMI2 inline void encode_tail_vbmi2(const char16_t* p, const char16_t* end, char* out) {
-  for (; p < end; p += 16) {
-    const std::ptrdiff_t n = end - p;
-    const auto [bytes, count] = encode_lanes16<true>(p, end);
-    const std::uint64_t keep = kept_bytes(
-        _mm512_maskz_mov_epi32(static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1), count));
-    const int kept = __builtin_popcountll(keep);
-    _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << kept) - 1,
-                            _mm512_maskz_compress_epi8(keep, bytes));
-    out += kept;
-  }
+// 32 units below U+0800, one 16-bit lane each: the ASCII byte, or the lead
+// and the continuation byte.
+IDMINT_VBMI2 inline char* two_byte32_vbmi2(__m512i u, char* out) {
+  const __m512i pair = _mm512_ternarylogic_epi32(
+      _mm512_srli_epi16(u, 6), _mm512_set1_epi16(static_cast<short>(0x80C0)),
+      _mm512_slli_epi16(_mm512_and_si512(u, _mm512_set1_epi16(0x3F)), 8), 0xFE);
+  return store_nonzero(
+      _mm512_mask_mov_epi16(pair, _mm512_cmplt_epu16_mask(u, _mm512_set1_epi16(0x80)), u), out);
 }
 
-IDMINT_VBMI2 void to_utf8_vbmi2(const char16_t* text, std::size_t length, char* out,
-                                std::size_t bytes) {
+// The last units, read through masks: the zeros past them give no bytes.
+IDMINT_VBMI2 inline char* encode_last16_vbmi2(const char16_t* p, const char16_t* end, char* out) {
+  const __m512i u = units16<true>(p, end);
+  const __mmask16 surrogate =
+      _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, lanes(0xF800)), lanes(0xD800));
+  return store_nonzero(encode_any16<true>(p, end, u, surrogate).bytes, out);
+}
+
+// The 32 units u at p, with pairs and unpaired surrogates if `pairs`, as
+// p[-1] and p[32] pair them. Each unit's first two bytes and last two are
+// worked out in 16-bit lanes, the bytes a unit does not have left zero, and
+// interleaved into 32-bit lanes. The units before and after each are moved
+// in by permutes: loads one unit apart the compiler rebuilds piece by piece.
+template <bool pairs>
+IDMINT_VBMI2 inline char* encode32_vbmi2(const char16_t* p, __m512i u, char* out) {
+  const auto set = [](int value)
+                       IDMINT_VBMI2 { return _mm512_set1_epi16(static_cast<short>(value)); };
+  const __m512i low6 = set(0x3F), mark = set(0x80);
+  __m512i c = u;
+  __mmask32 pair_high = 0, pair_low = 0;
+  __m512i next = u;
+  if (pairs) {
+    const __m512i to_next =
+        _mm512_set_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                         13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m512i to_prev =
+        _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
+                         11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 32);
+    next = _mm512_permutex2var_epi16(u, to_next, set(p[32]));
+    const __m512i prev = _mm512_permutex2var_epi16(u, to_prev, set(p[-1]));
+    const auto is = [set](__m512i x, int kind) IDMINT_VBMI2 {
+      return _mm512_cmpeq_epi16_mask(_mm512_and_si512(x, set(0xFC00)), set(kind));
+    };
+    const __mmask32 high = is(u, 0xD800), low = is(u, 0xDC00);
+    pair_high = high & is(next, 0xDC00);
+    pair_low = low & is(prev, 0xD800);
+    c = _mm512_mask_mov_epi16(u, (high | low) & ~(pair_high | pair_low), set(0xFFFD));
+  }
+  const __mmask32 upto7f = _mm512_cmple_epu16_mask(c, set(0x7F));
+  const __mmask32 upto7ff = _mm512_cmple_epu16_mask(c, set(0x7FF));
+  const __m512i last = and_or(c, low6, mark);
+  const __m512i middle = and_or(_mm512_srli_epi16(c, 6), low6, mark);
+  __m512i b0 = _mm512_or_si512(_mm512_srli_epi16(c, 12), set(0xE0));
+  b0 = _mm512_mask_mov_epi16(b0, upto7ff, _mm512_or_si512(_mm512_srli_epi16(c, 6), set(0xC0)));
+  __m512i b1 = _mm512_mask_mov_epi16(middle, upto7ff, last);
+  __m512i last_two = last;
+  if (pairs) {
+    // A pair's code point less 0x10000, in the high unit's ten bits plus
+    // 0x40 (its bits 10 and up) and the low unit's ten.
+    const __m512i top = _mm512_add_epi16(_mm512_and_si512(u, set(0x3FF)), set(0x40));
+    const __m512i bottom = _mm512_and_si512(next, set(0x3FF));
+    b0 =
+        _mm512_mask_mov_epi16(b0, pair_high, _mm512_or_si512(_mm512_srli_epi16(top, 8), set(0xF0)));
+    b1 = _mm512_mask_mov_epi16(b1, pair_high, and_or(_mm512_srli_epi16(top, 2), low6, mark));
+    const __m512i b2 =
+        _mm512_ternarylogic_epi32(_mm512_slli_epi16(_mm512_and_si512(top, set(3)), 4),
+                                  _mm512_srli_epi16(bottom, 6), mark, 0xFE);
+    const __m512i b3 = and_or(next, low6, mark);
+    last_two =
+        _mm512_mask_mov_epi16(last_two, pair_high, _mm512_or_si512(b2, _mm512_slli_epi16(b3, 8)));
+  }
+  __m512i first_two =
+      _mm512_mask_mov_epi16(_mm512_or_si512(b0, _mm512_slli_epi16(b1, 8)), upto7f, c);
+  last_two = _mm512_maskz_mov_epi16(~upto7ff, last_two);
+  if (pairs) {
+    // A pair's low unit gives no bytes of its own.
+    first_two = _mm512_maskz_mov_epi16(~pair_low, first_two);
+    last_two = _mm512_maskz_mov_epi16(~pair_low, last_two);
+  }
+  // Units 0-3, 8-11, ... in one, 4-7, 12-15, ... in the other.
+  const __m512i even = _mm512_unpacklo_epi16(first_two, last_two);
+  const __m512i odd = _mm512_unpackhi_epi16(first_two, last_two);
+  out = store_nonzero(
+      _mm512_permutex2var_epi64(even, _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0), odd), out);
+  return store_nonzero(
+      _mm512_permutex2var_epi64(even, _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4), odd), out);
+}
+
+IDMINT_VBMI2 void to_utf8_vbmi2(const char16_t* text, std::size_t length, char* out, std::size_t) {
   const char16_t* const end = text + length;
-  char* const out_end = out + bytes;
   // The first character alone, so that every step may read the unit before it.
   out = encode_range(text, text + 1, out);
   const char16_t* p = text + 1;
+  // Every store writes only bytes owed, so the end of the output needs no
+  // watching.
   while (end - p >= 32) {
     const __m512i units = _mm512_loadu_si512(p);
     if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80))) == 0) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
       out += 32;
-      p += 32;
-      continue;
+    } else if (_mm512_cmpgt_epu16_mask(units, _mm512_set1_epi16(0x7FF)) == 0) {
+      out = two_byte32_vbmi2(units, out);
+    } else if (_mm512_cmpeq_epi16_mask(
+                   _mm512_and_si512(units, _mm512_set1_epi16(static_cast<short>(0xF800))),
+                   _mm512_set1_epi16(static_cast<short>(0xD800))) == 0) {
+      out = encode32_vbmi2<false>(p, units, out);
+    } else {
+      out = encode32_vbmi2<true>(p, units, out);
     }
-    if (out_end - out < 2 * 48) break;
-    out = encode16_vbmi2(p, out);
-    out = encode16_vbmi2(p + 16, out);
     p += 32;
   }
-  encode_tail_vbmi2(p, end, out);
+  for (; p < end; p += 16) out = encode_last16_vbmi2(p, end, out);
 }
 
 // The copies of ASCII text, vectorised for this path by the compiler.
