@@ -210,6 +210,10 @@ IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t
   return true;
 }
 
+IDMINT_AVX512 inline __m512i words(int value) {
+  return _mm512_set1_epi16(static_cast<short>(value));
+}
+
 // With VBMI and VBMI2, a step takes the characters that start in the first
 // 62 of 64 bytes, up to 32 units: the positions of the bytes that start a
 // unit (a character's lead, and the byte after a four-byte lead for its low
@@ -226,11 +230,10 @@ IDMINT_VBMI2 inline __m512i decode32_units(__m512i x, __m512i positions) {
   const __m512i b0 = _mm512_and_si512(first_two, _mm512_set1_epi16(0xFF));
   const __m512i t1 = _mm512_and_si512(_mm512_srli_epi16(first_two, 8), low6);
   const __m512i t2 = _mm512_and_si512(third, low6);
-  const auto from = [b0](int value) IDMINT_VBMI2 {
-    return _mm512_cmpge_epu16_mask(b0, _mm512_set1_epi16(static_cast<short>(value)));
-  };
-  const __mmask32 from80 = from(0x80), fromc0 = from(0xC0), frome0 = from(0xE0),
-                  fromf0 = from(0xF0);
+  const __mmask32 from80 = _mm512_cmpge_epu16_mask(b0, words(0x80));
+  const __mmask32 fromc0 = _mm512_cmpge_epu16_mask(b0, words(0xC0));
+  const __mmask32 frome0 = _mm512_cmpge_epu16_mask(b0, words(0xE0));
+  const __mmask32 fromf0 = _mm512_cmpge_epu16_mask(b0, words(0xF0));
   const __m512i two = _mm512_ternarylogic_epi32(_mm512_slli_epi16(b0, 6), _mm512_set1_epi16(0x07C0),
                                                 t1, 0xEA);  // (a & b) | c
   const __m512i three =
@@ -277,7 +280,12 @@ IDMINT_VBMI2 inline step32 decode_step(__m512i x, std::uint64_t starts) {
   const auto count = static_cast<unsigned>(__builtin_popcountll(in_window));
   unsigned taken;
   if (count > 32) {
-    taken = static_cast<unsigned>(__builtin_ctzll(_pdep_u64(std::uint64_t{1} << 32, in_window)));
+    // The 33rd start lies in the high half, as the low one holds 32 at
+    // most; found by halves, for 32-bit builds.
+    const auto low = static_cast<std::uint32_t>(in_window);
+    const auto high = static_cast<std::uint32_t>(in_window >> 32);
+    const auto in_high = static_cast<unsigned>(32 - __builtin_popcount(low));
+    taken = 32 + static_cast<unsigned>(__builtin_ctz(_pdep_u32(1u << in_high, high)));
   } else {
     // Past the window's last unit, the next byte that starts one, if any.
     const std::uint64_t beyond = starts & ~step_window;
@@ -338,7 +346,8 @@ IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, cha
       p += 64;
       continue;
     }
-    if ((starts & step_window) == three_byte_starts) {
+    // No start at byte 62 either: the last is three bytes long, not two.
+    if ((starts & (step_window | std::uint64_t{1} << 62)) == three_byte_starts) {
       _mm512_storeu_si512(out, three_byte21(x));
       out += 21;
       p += 63;
@@ -591,7 +600,7 @@ IDMINT_AVX512 void to_utf8(const char16_t* text, std::size_t length, char* out, 
 IDMINT_VBMI2 inline char* store_nonzero(__m512i bytes, char* out) {
   const std::uint64_t keep = _mm512_test_epi8_mask(bytes, bytes);
   const auto n = static_cast<unsigned>(__builtin_popcountll(keep));
-  _mm512_mask_storeu_epi8(out, _bzhi_u64(~std::uint64_t{0}, n),
+  _mm512_mask_storeu_epi8(out, n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1,
                           _mm512_maskz_compress_epi8(keep, bytes));
   return out + n;
 }
@@ -621,9 +630,7 @@ IDMINT_VBMI2 inline char* encode_last16_vbmi2(const char16_t* p, const char16_t*
 // in by permutes: loads one unit apart the compiler rebuilds piece by piece.
 template <bool pairs>
 IDMINT_VBMI2 inline char* encode32_vbmi2(const char16_t* p, __m512i u, char* out) {
-  const auto set = [](int value)
-                       IDMINT_VBMI2 { return _mm512_set1_epi16(static_cast<short>(value)); };
-  const __m512i low6 = set(0x3F), mark = set(0x80);
+  const __m512i low6 = words(0x3F), mark = words(0x80);
   __m512i c = u;
   __mmask32 pair_high = 0, pair_low = 0;
   __m512i next = u;
@@ -634,34 +641,31 @@ IDMINT_VBMI2 inline char* encode32_vbmi2(const char16_t* p, __m512i u, char* out
     const __m512i to_prev =
         _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
                          11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 32);
-    next = _mm512_permutex2var_epi16(u, to_next, set(p[32]));
-    const __m512i prev = _mm512_permutex2var_epi16(u, to_prev, set(p[-1]));
-    const auto is = [set](__m512i x, int kind) IDMINT_VBMI2 {
-      return _mm512_cmpeq_epi16_mask(_mm512_and_si512(x, set(0xFC00)), set(kind));
-    };
-    const __mmask32 high = is(u, 0xD800), low = is(u, 0xDC00);
-    pair_high = high & is(next, 0xDC00);
-    pair_low = low & is(prev, 0xD800);
-    c = _mm512_mask_mov_epi16(u, (high | low) & ~(pair_high | pair_low), set(0xFFFD));
+    next = _mm512_permutex2var_epi16(u, to_next, words(p[32]));
+    const __m512i prev = _mm512_permutex2var_epi16(u, to_prev, words(p[-1]));
+    const __mmask32 high = surrogate_kind(u, 0xD800), low = surrogate_kind(u, 0xDC00);
+    pair_high = high & surrogate_kind(next, 0xDC00);
+    pair_low = low & surrogate_kind(prev, 0xD800);
+    c = _mm512_mask_mov_epi16(u, (high | low) & ~(pair_high | pair_low), words(0xFFFD));
   }
-  const __mmask32 upto7f = _mm512_cmple_epu16_mask(c, set(0x7F));
-  const __mmask32 upto7ff = _mm512_cmple_epu16_mask(c, set(0x7FF));
+  const __mmask32 upto7f = _mm512_cmple_epu16_mask(c, words(0x7F));
+  const __mmask32 upto7ff = _mm512_cmple_epu16_mask(c, words(0x7FF));
   const __m512i last = and_or(c, low6, mark);
   const __m512i middle = and_or(_mm512_srli_epi16(c, 6), low6, mark);
-  __m512i b0 = _mm512_or_si512(_mm512_srli_epi16(c, 12), set(0xE0));
-  b0 = _mm512_mask_mov_epi16(b0, upto7ff, _mm512_or_si512(_mm512_srli_epi16(c, 6), set(0xC0)));
+  __m512i b0 = _mm512_or_si512(_mm512_srli_epi16(c, 12), words(0xE0));
+  b0 = _mm512_mask_mov_epi16(b0, upto7ff, _mm512_or_si512(_mm512_srli_epi16(c, 6), words(0xC0)));
   __m512i b1 = _mm512_mask_mov_epi16(middle, upto7ff, last);
   __m512i last_two = last;
   if (pairs) {
     // A pair's code point less 0x10000, in the high unit's ten bits plus
     // 0x40 (its bits 10 and up) and the low unit's ten.
-    const __m512i top = _mm512_add_epi16(_mm512_and_si512(u, set(0x3FF)), set(0x40));
-    const __m512i bottom = _mm512_and_si512(next, set(0x3FF));
-    b0 =
-        _mm512_mask_mov_epi16(b0, pair_high, _mm512_or_si512(_mm512_srli_epi16(top, 8), set(0xF0)));
+    const __m512i top = _mm512_add_epi16(_mm512_and_si512(u, words(0x3FF)), words(0x40));
+    const __m512i bottom = _mm512_and_si512(next, words(0x3FF));
+    b0 = _mm512_mask_mov_epi16(b0, pair_high,
+                               _mm512_or_si512(_mm512_srli_epi16(top, 8), words(0xF0)));
     b1 = _mm512_mask_mov_epi16(b1, pair_high, and_or(_mm512_srli_epi16(top, 2), low6, mark));
     const __m512i b2 =
-        _mm512_ternarylogic_epi32(_mm512_slli_epi16(_mm512_and_si512(top, set(3)), 4),
+        _mm512_ternarylogic_epi32(_mm512_slli_epi16(_mm512_and_si512(top, words(3)), 4),
                                   _mm512_srli_epi16(bottom, 6), mark, 0xFE);
     const __m512i b3 = and_or(next, low6, mark);
     last_two =
