@@ -130,10 +130,16 @@ struct utf8_check {
   }
 };
 
-// 64 ASCII bytes widened.
-IDMINT_AVX512 inline void widen64(__m512i x, char16_t* out) {
+// The 64 bytes x at p widened, if they are ASCII, and p and out moved on.
+IDMINT_AVX512 inline bool take_ascii(__m512i x, utf8_check& check, const unsigned char*& p,
+                                     char16_t*& out) {
+  if (_mm512_movepi8_mask(x) != 0) return false;
+  check.pass_ascii(p);
   _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)));
   _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(x, 1)));
+  out += 64;
+  p += 64;
+  return true;
 }
 
 IDMINT_AVX512 inline __m512i widen16(const unsigned char* p) {
@@ -189,13 +195,7 @@ IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t
   utf8_check check{p, _mm512_setzero_si512(), false};
   while (end - p >= 67 && out_end - out >= 64) {
     const __m512i x = _mm512_loadu_si512(p);
-    if (_mm512_movepi8_mask(x) == 0) {
-      check.pass_ascii(p);
-      widen64(x, out);
-      out += 64;
-      p += 64;
-      continue;
-    }
+    if (take_ascii(x, check, p, out)) continue;
     if (!check.cover(p, end)) break;
     out = decode16(p, out);
     out = decode16(p + 16, out);
@@ -331,13 +331,7 @@ IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, cha
   utf8_check check{p, _mm512_setzero_si512(), false};
   while (end - p >= 64 && out_end - out >= 64) {
     const __m512i x = _mm512_loadu_si512(p);
-    if (_mm512_movepi8_mask(x) == 0) {
-      check.pass_ascii(p);
-      widen64(x, out);
-      out += 64;
-      p += 64;
-      continue;
-    }
+    if (take_ascii(x, check, p, out)) continue;
     if (!check.cover(p, end)) break;
     const std::uint64_t starts = unit_starts(x, p);
     if (two_byte_block(starts, p)) {
@@ -346,8 +340,9 @@ IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, cha
       p += 64;
       continue;
     }
-    // No start at byte 62 either: the last is three bytes long, not two.
-    if ((starts & (step_window | std::uint64_t{1} << 62)) == three_byte_starts) {
+    // No start at byte 62 either: the last is three bytes long, not two;
+    // and byte 0 a lead, not a low surrogate's.
+    if ((starts & (step_window | std::uint64_t{1} << 62)) == three_byte_starts && p[-1] < 0xF0) {
       _mm512_storeu_si512(out, three_byte21(x));
       out += 21;
       p += 63;

@@ -335,6 +335,22 @@ TEST_P(UtfConversion, PiecesShapedLikeTheirTextConvertAtEveryPlace) {
   }
 }
 
+// A four-byte character before a run of three-byte ones, at every byte of a
+// block: a step may start at its low surrogate's bytes, which the run's
+// layout does not show.
+TEST_P(UtfConversion, RunAfterFourByteCharacterConvertsAtEveryPlace) {
+  for (std::size_t shift = 0; shift < 64; ++shift) {
+    std::string utf8(shift + 1, 'a');
+    std::u16string utf16(shift + 1, u'a');
+    for (std::size_t i = 0; i < 80; ++i) {
+      const char32_t cp = i % 40 == 0 ? char32_t{0x1F600} : char32_t{0x65E5};
+      test::append_utf8(utf8, cp);
+      test::append_utf16(utf16, cp);
+    }
+    ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16)) << "after " << shift;
+  }
+}
+
 // A well-formed character of another length at every place of a long text of
 // two- or three-byte characters, after 0 to 2 ASCII bytes: a block whose
 // layout looks uniform may end in the lead of a longer character.
