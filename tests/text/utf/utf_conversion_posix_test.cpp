@@ -95,7 +95,7 @@ TEST(UtfConversionPaths, EachPathNeedsAllItsExtensions) {
       {sse41 | feature_avx2 | avx512, "avx512"},
       {sse41 | avx512 | vbmi2, "sse4.1"},
       {sse41 | feature_avx2 | avx512 | feature_avx512vbmi2, "avx512"},
-      {sse41 | feature_avx2 | avx512 | vbmi2 - feature_bmi2, "avx512"},
+      {sse41 | feature_avx2 | avx512 | (vbmi2 - feature_bmi2), "avx512"},
       {sse41 | feature_avx2 | avx512 | vbmi2, "avx512vbmi2"},
   };
   for (const auto& row : rows) {
