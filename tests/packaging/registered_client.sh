@@ -13,14 +13,7 @@ shift 4
 # Run from the client's folder: the runner finds the build tree's prefix from
 # there for Wine's own programs too.
 cd "$(dirname "$client")"
-classes=('{5D72951E-2B86-41B9-835F-464346928269}' '{A76C153F-836B-489B-A333-930A7F22A1D4}')
-remove_keys() {
-  for clsid in "${classes[@]}"; do
-    for v in 32 64; do
-      "$wine_run" reg delete "HKEY_CLASSES_ROOT\\CLSID\\$clsid" /f "/reg:$v" >/dev/null 2>&1 || true
-    done
-  done
-}
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/com_classes.sh"
 if [ "$view" = 64 ]; then
   # A 32-bit process is under WOW64 exactly when Windows names the machine's
   # own architecture in PROCESSOR_ARCHITEW6432; a 64-bit cmd names it in
@@ -31,8 +24,8 @@ if [ "$view" = 64 ]; then
     exit 0
   fi
 fi
-trap remove_keys EXIT
-remove_keys
+trap remove_class_keys EXIT
+remove_class_keys
 # Wine's drive Z: is the root of the file system.
 "$wine_run" reg import "Z:$(echo "$reg" | tr / '\\')" "/reg:$view"
 for clsid in "${classes[@]}"; do

@@ -11,13 +11,9 @@ wine_run=$(realpath "$1") tool=$(realpath "$2") unregister=$(realpath "$3")
 # (for Wine's own programs too, run from the tool's folder).
 cd "$(dirname "$tool")"
 work=$(mktemp -d "$PWD/../registration-files.XXXXXX")
-classes=('{5D72951E-2B86-41B9-835F-464346928269}' '{A76C153F-836B-489B-A333-930A7F22A1D4}')
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/com_classes.sh"
 clean() {
-  for clsid in "${classes[@]}"; do
-    for view in 32 64; do
-      "$wine_run" reg delete "HKEY_CLASSES_ROOT\\CLSID\\$clsid" /f "/reg:$view" >/dev/null 2>&1 || true
-    done
-  done
+  remove_class_keys
   rm -rf "$work"
 }
 trap clean EXIT
