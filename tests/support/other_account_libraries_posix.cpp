@@ -33,18 +33,36 @@ class library_copy {
     if (!folder_.empty()) fs::remove_all(folder_, error);
   }
   const std::string& setting() const { return setting_; }
+  // A copy of the program `path` beside the libraries; its own path when no
+  // copy could be made.
+  std::string program(const fs::path& path) const {
+    if (folder_.empty()) return path.string();
+    const fs::path copy = folder_ / path.filename();
+    std::error_code error;
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing, error);
+    fs::permissions(copy, fs::perms(0755), error);
+    return error ? path.string() : copy.string();
+  }
 
  private:
   fs::path folder_;
   std::string setting_;
 };
 
+const library_copy& the_copy() {
+  std::error_code error;
+  static const library_copy copy(fs::read_symlink("/proc/self/exe", error).parent_path());
+  return copy;
+}
+
 }  // namespace
 
 std::string other_account_library_path() {
-  std::error_code error;
-  static const library_copy copy(fs::read_symlink("/proc/self/exe", error).parent_path());
-  return copy.setting();
+  return the_copy().setting();
+}
+
+std::string other_account_program(const std::string& path) {
+  return the_copy().program(path);
 }
 
 }  // namespace idmint::test

@@ -15,4 +15,9 @@ namespace idmint::test {
 // string when the copy could not be made.
 std::string other_account_library_path();
 
+// A copy of the program `path` in that same folder, for a child run as another
+// account through a shell, which (unlike setpriv itself) cannot enter the
+// private folder; `path` itself when no copy could be made.
+std::string other_account_program(const std::string& path);
+
 }  // namespace idmint::test

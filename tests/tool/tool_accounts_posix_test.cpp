@@ -22,7 +22,9 @@ enum class account { root, users_member, outsider };
 // The tool's status and its output, stderr after stdout.
 test::child_result run_tool(account who, const std::string& data,
                             const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", IDMINT_TOOL};
+  const std::string tool =
+      who == account::root ? std::string(IDMINT_TOOL) : test::other_account_program(IDMINT_TOOL);
+  std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", tool};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env{"IDMINT_DATA_DIR=" + data, "ASAN_OPTIONS=detect_leaks=0"};
   switch (who) {
