@@ -136,7 +136,15 @@ DWORD registry_store::prepare_schema(bool write, bool empty) {
     empty_ = true;
     return ERROR_SUCCESS;
   }
+  // The switch to the journal needs the new store alone, and SQLite answers
+  // busy at once rather than wait: another connection making the same store
+  // at the same moment is waited for as long as a lock would be.
   DWORD status = execute(db_, "PRAGMA journal_mode=WAL");
+  for (int waited = 0; status == ERROR_LOCK_VIOLATION && waited < registry_busy_timeout_ms;
+       waited += 5) {
+    sqlite3_sleep(5);
+    status = execute(db_, "PRAGMA journal_mode=WAL");
+  }
   if (status != ERROR_SUCCESS) return status;
   store_sql::transaction change(db_);
   if (change.status() != ERROR_SUCCESS) return change.status();
