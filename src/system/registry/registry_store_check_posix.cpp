@@ -118,7 +118,7 @@ DWORD registry_store::check_store(bool& empty) {
   // Its own statement bound cannot hold a check of every page; the schema
   // is ours, so the check is as long as the file.
   store_sql::bound_work(db_, false);
-  statement check(db_, "PRAGMA quick_check(1)");
+  statement check(db_, "PRAGMA integrity_check(1)");
   const int code = check.step();
   const bool whole = code == SQLITE_ROW && check.column_equals(0, "ok");
   store_sql::bound_work(db_, true);

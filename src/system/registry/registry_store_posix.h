@@ -36,7 +36,7 @@
 // registry_busy_timeout_ms for another. A store that stays locked gives
 // ERROR_LOCK_VIOLATION; a damaged or foreign one (another schema, a view or
 // a trigger, a statement that runs away) gives ERROR_REGISTRY_CORRUPT and is
-// never written to or started afresh; PRAGMA quick_check runs once per store
+// never written to or started afresh; PRAGMA integrity_check runs once per store
 // file and process, and again after an error. A link or a file other than a
 // regular one at the store's place is refused (ERROR_ACCESS_DENIED) without
 // being followed or waited on, and a missing store reads as an empty one.
