@@ -21,23 +21,38 @@ namespace {
 
 // Units of UTF-8 as if well formed, unchecked: one for every byte that is
 // no continuation byte, and one more for every four-byte lead, in byte
-// counters summed every 127 blocks (two a byte at most).
-IDMINT_SSE41 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
-  const __m128i last_continuation = _mm_set1_epi8(static_cast<char>(0xBF));
+// counters (two a byte at most from each vector) summed every 31 steps of 64
+// bytes, then every 16 bytes left.
+IDMINT_SSE41 inline __m128i units_of16(__m128i x) {
   const __m128i top = _mm_set1_epi8(static_cast<char>(0xF0));
+  // Each mask lane is -1: subtracting both counts.
+  return _mm_add_epi8(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(0xBF))),
+                      _mm_cmpeq_epi8(_mm_and_si128(x, top), top));
+}
+
+IDMINT_SSE41 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
   __m128i sums = _mm_setzero_si128(), high = _mm_setzero_si128();
   std::size_t i = 0;
-  while (length - i >= 16) {
+  while (length - i >= 64) {
     __m128i counts = _mm_setzero_si128();
-    for (std::size_t k = 0; k < 127 && length - i >= 16; ++k, i += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      high = _mm_or_si128(high, x);
-      // Each mask lane is -1: subtracting it counts.
-      counts = _mm_sub_epi8(counts, _mm_cmpgt_epi8(x, last_continuation));
-      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_and_si128(x, top), top));
+    for (std::size_t k = 0; k < 31 && length - i >= 64; ++k, i += 64) {
+      const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+      const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+      const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+      high = _mm_or_si128(high, _mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3)));
+      counts = _mm_sub_epi8(counts, _mm_add_epi8(_mm_add_epi8(units_of16(x0), units_of16(x1)),
+                                                 _mm_add_epi8(units_of16(x2), units_of16(x3))));
     }
     sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, _mm_setzero_si128()));
   }
+  __m128i counts = _mm_setzero_si128();
+  for (; length - i >= 16; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    high = _mm_or_si128(high, x);
+    counts = _mm_sub_epi8(counts, units_of16(x));
+  }
+  sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, _mm_setzero_si128()));
   alignas(16) std::uint64_t lanes[2];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
   std::size_t n = static_cast<std::size_t>(lanes[0] + lanes[1]);
