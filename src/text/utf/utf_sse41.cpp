@@ -1,12 +1,12 @@
-// The SSE4.1 path (SSSE3 shuffles and SSE4.1 lane widening and blends), 16
-// bytes or 8 units a step. UTF-8 is decoded eight bytes at a time, one 16-bit
-// lane for each byte: a lane holding a lead byte gives its character's unit
-// (a four-byte lead its high surrogate, the lane after it the low one), and
-// the lanes that give a unit are packed together.
+// The SSE4.1 path (SSSE3 shuffles and multiply-adds, SSE4.1 lane widening and
+// blends), 16 bytes or 8 units a step. UTF-8 is decoded by 12-byte windows
+// (utf8_windows.h): the window's end mask picks a shuffle that gathers each
+// of its first characters into a lane, whose bits multiply-adds then join.
 #include "text/utf/utf_conversion_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include "text/utf/utf8_windows.h"
 #include "text/utf/utf_vector_common.h"
 
 #include <immintrin.h>
@@ -99,83 +99,143 @@ IDMINT_SSE41 bool clean_at(const unsigned char* p) {
   return _mm_testz_si128(errors, errors);
 }
 
-IDMINT_SSE41 inline __m128i widen8(const unsigned char* p) {
-  return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-
 IDMINT_SSE41 inline __m128i units(int value) {
   return _mm_set1_epi16(static_cast<short>(value));
 }
 
-// The units of the characters that start in the eight bytes at p, and the
-// low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte.
-// Reads p[-1] to p[9]; writes eight units at out.
-IDMINT_SSE41 inline char16_t* decode8(const unsigned char* p, char16_t* out) {
-  const __m128i prev = widen8(p - 1), b0 = widen8(p), b1 = widen8(p + 1), b2 = widen8(p + 2);
-  const __m128i lead = _mm_cmpgt_epi16(b0, units(0xBF));
-  const __m128i lead3 = _mm_cmpgt_epi16(b0, units(0xDF));
-  const __m128i lead4 = _mm_cmpgt_epi16(b0, units(0xEF));
-  const __m128i low_lane = _mm_cmpgt_epi16(prev, units(0xEF));
-  const __m128i ascii = _mm_cmplt_epi16(b0, units(0x80));
-  const __m128i t1 = _mm_and_si128(b1, units(0x3F)), t2 = _mm_and_si128(b2, units(0x3F));
-  const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, units(0x1F)), 6), t1);
-  const __m128i three =
-      _mm_or_si128(_mm_or_si128(_mm_slli_epi16(b0, 12), _mm_slli_epi16(t1, 6)), t2);
-  const __m128i high = _mm_add_epi16(
-      units(0xD7C0), _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, units(7)), 8),
-                                               _mm_slli_epi16(t1, 2)),
-                                  _mm_srli_epi16(t2, 4)));
-  const __m128i low = _mm_or_si128(
-      _mm_or_si128(units(0xDC00), _mm_slli_epi16(_mm_and_si128(b1, units(0x0F)), 6)), t2);
-  __m128i unit = _mm_blendv_epi8(b0, two, lead);
-  unit = _mm_blendv_epi8(unit, three, lead3);
-  unit = _mm_blendv_epi8(unit, high, lead4);
-  unit = _mm_blendv_epi8(unit, low, low_lane);
-  const auto keep = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
-                        _mm_or_si128(_mm_or_si128(ascii, lead), low_lane), _mm_setzero_si128()))) &
-                    0xFF;
-  _mm_storeu_si128(
-      reinterpret_cast<__m128i*>(out),
-      _mm_shuffle_epi8(
-          unit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_units8[keep].data()))));
-  return out + __builtin_popcount(keep);
-}
-
 // 16 bytes of two-byte characters, the first a lead, into 8 units.
 IDMINT_SSE41 inline void two_byte16(__m128i x, char16_t* out) {
-  const __m128i unit = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, units(0x1F)), 6),
-                                    _mm_and_si128(_mm_srli_epi16(x, 8), units(0x3F)));
+  const __m128i unit = _mm_maddubs_epi16(_mm_and_si128(x, units(0x3F1F)), units(0x0140));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), unit);
 }
 
+// The lanes below hold a character's bytes last byte lowest, each masked to
+// its bits, and are summed by multiply-adds: bytes 0 and 1 as b0 + 64 b1,
+// then 32-bit lanes as that pair plus 4096 times the next.
+
 // Four three-byte characters of the 12-byte window at p, the first a lead,
-// spread into 32-bit lanes (last byte lowest) and decoded.
+// spread into 32-bit lanes and decoded.
 IDMINT_SSE41 inline __m128i three_byte4(const unsigned char* p) {
   const __m128i lanes = _mm_and_si128(
       _mm_shuffle_epi8(load16(p),
                        _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)),
       _mm_set1_epi32(0x000F3F3F));
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(lanes, _mm_set1_epi32(0x3F)),
-                                   _mm_and_si128(_mm_srli_epi32(lanes, 2), _mm_set1_epi32(0x0FC0))),
-                      _mm_and_si128(_mm_srli_epi32(lanes, 4), _mm_set1_epi32(0xF000)));
+  return _mm_madd_epi16(_mm_maddubs_epi16(lanes, units(0x4001)), _mm_set1_epi32(0x10000001));
+}
+
+// Six characters of one or two bytes, each in a 16-bit lane: six units.
+IDMINT_SSE41 inline char16_t* six_two_byte(__m128i lanes, char16_t* out) {
+  const __m128i unit = _mm_maddubs_epi16(_mm_and_si128(lanes, units(0x1F7F)), units(0x4001));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), unit);
+  return out + 6;
+}
+
+// Four characters of up to three bytes, each in a 32-bit lane: four units.
+IDMINT_SSE41 inline char16_t* four_three_byte(__m128i lanes, char16_t* out) {
+  const __m128i unit = _mm_madd_epi16(
+      _mm_maddubs_epi16(_mm_and_si128(lanes, _mm_set1_epi32(0x000F3F7F)), units(0x4001)),
+      _mm_set1_epi32(0x10000001));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(unit, unit));
+  return out + 4;
+}
+
+// Three characters of up to four bytes, each in a 32-bit lane: a unit each,
+// two for a four-byte one, whose lead is the lane's top byte. A three-byte
+// lead leaves its 0x20 bit in bit 17 of the code point, in the half of the
+// lane that the pack drops for such a character.
+IDMINT_SSE41 inline char16_t* three_four_byte(__m128i lanes, char16_t* out) {
+  const __m128i code = _mm_madd_epi16(
+      _mm_maddubs_epi16(_mm_and_si128(lanes, _mm_set1_epi32(0x073F3F7F)), units(0x4001)),
+      _mm_set1_epi32(0x10000001));
+  const __m128i pair = _mm_or_si128(
+      _mm_add_epi32(_mm_srli_epi32(code, 10), _mm_set1_epi32(0xD7C0)),
+      _mm_slli_epi32(
+          _mm_or_si128(_mm_and_si128(code, _mm_set1_epi32(0x3FF)), _mm_set1_epi32(0xDC00)), 16));
+  const __m128i four = _mm_srai_epi32(lanes, 31);
+  const __m128i unit = _mm_blendv_epi8(code, pair, four);
+  const unsigned pairs = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(four))) & 7;
+  const window::pair_pack& pack = window::pair_packs[pairs];
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out),
+      _mm_shuffle_epi8(unit, _mm_load_si128(reinterpret_cast<const __m128i*>(pack.bytes.data()))));
+  return out + pack.units;
+}
+
+// The characters that start in the 12-byte window at p, which starts one,
+// by the window's end mask; reads 16 bytes and writes 8 units at out.
+// Returns the bytes taken, and never more units than that.
+IDMINT_SSE41 inline unsigned decode_window(const unsigned char* p, unsigned ends, char16_t*& out) {
+  const window::mask_entry& entry = window::masks[ends];
+  const unsigned index = entry.control;
+  const __m128i lanes = _mm_shuffle_epi8(
+      load16(p),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(window::controls[index].bytes.data())));
+  if (index < window::four_three_byte) {
+    out = six_two_byte(lanes, out);
+  } else if (index < window::three_four_byte) {
+    out = four_three_byte(lanes, out);
+  } else {
+    out = three_four_byte(lanes, out);
+  }
+  return entry.taken;
+}
+
+// One step at p, which starts a character, by the end mask of the bytes
+// from p: sixteen single bytes, or a window. Reads 17 bytes and writes 16
+// units at out; returns the bytes taken, never fewer than the units.
+IDMINT_SSE41 inline unsigned decode_step(const unsigned char* p, char16_t*& out) {
+  const auto ends = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpgt_epi8(load16(p + 1), _mm_set1_epi8(static_cast<char>(0xBF)))));
+  if (ends == 0xFFFF) {
+    const __m128i x = load16(p);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi16(x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_cvtepu8_epi16(_mm_srli_si128(x, 8)));
+    out += 16;
+    return 16;
+  }
+  return decode_window(p, ends & 0xFFF, out);
+}
+
+// The rest [p, end) of well-formed text, p at the start of a character, into
+// [out, out_end): in place while the step's reads stay within the text and
+// its terminator and its writes within the result, then from a copy padded
+// with zeros (single bytes, each ending a character) into scratch units, of
+// which the owed ones are kept.
+IDMINT_SSE41 void finish_by_windows(const unsigned char* p, const unsigned char* end, char16_t* out,
+                                    char16_t* const out_end) {
+  while (end - p >= 16 && out_end - out >= 16) p += decode_step(p, out);
+  // Fewer than 16 bytes left, or fewer than 16 units and so at most 45 bytes.
+  const auto left = static_cast<std::size_t>(end - p);
+  if (left == 0) return;
+  unsigned char tail[48 + 17] = {};
+  std::memcpy(tail, p, left);
+  char16_t scratch[48 + 16];
+  char16_t* w = scratch;
+  for (std::size_t k = 0; k < left;) k += decode_step(tail + k, w);
+  std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
 }
 
 // Checked while converted, 64 bytes a step, as on the AVX2 path: ASCII
 // widened, blocks of two- or three-byte characters by their fixed layouts,
-// others eight bytes at a time. A step checks its 64 bytes whatever it takes,
-// so every byte is checked once at least before the rest, which is checked
-// before any of it is written.
+// others by 12-byte windows up to the last character that ends in the block.
+// The check goes 16 bytes at a time from where it stopped to near the end of
+// each block, each byte once, and all of the text is checked before the rest
+// is written.
 IDMINT_SSE41 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                            std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
   const unsigned char* p = s;
   if (!start_checked(s, p, out, units)) return false;
+  // Checked up to here; the blocks' ASCII bytes are passed over.
+  const unsigned char* checked = p;
   __m128i errors = _mm_setzero_si128();
   bool cut_before = false;
-  while (end - p >= 66 && out_end - out >= 64) {
+  // A window at byte 52 reads up to byte 67.
+  while (end - p >= 68 && out_end - out >= 64) {
     const __m128i x0 = load16(p), x1 = load16(p + 16), x2 = load16(p + 32), x3 = load16(p + 48);
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3))) == 0) {
+      for (; checked < p; checked += 16) errors = _mm_or_si128(errors, errors_at(checked));
       // Only a sequence cut short before the block could be wrong here.
       cut_before = cut_before || p[-1] >= 0xC0 || p[-2] >= 0xE0 || p[-3] >= 0xF0;
       const __m128i x[4] = {x0, x1, x2, x3};
@@ -186,10 +246,11 @@ IDMINT_SSE41 bool to_utf16(const unsigned char* s, std::size_t length, char16_t*
       }
       out += 64;
       p += 64;
+      if (checked < p) checked = p;
       continue;
     }
-    errors = _mm_or_si128(errors, _mm_or_si128(_mm_or_si128(errors_at(p), errors_at(p + 16)),
-                                               _mm_or_si128(errors_at(p + 32), errors_at(p + 48))));
+    // Reads stay below p + 64, the block's own bytes.
+    for (; checked <= p + 48; checked += 16) errors = _mm_or_si128(errors, errors_at(checked));
     const std::uint64_t starts =
         starts_of(x0) | (starts_of(x1) << 16) | (starts_of(x2) << 32) | (starts_of(x3) << 48);
     // A start at every other byte, and at the byte after: the last is no
@@ -201,23 +262,43 @@ IDMINT_SSE41 bool to_utf16(const unsigned char* s, std::size_t length, char16_t*
       two_byte16(x3, out + 24);
       out += 32;
       p += 64;
-    } else if ((starts & 0x1FFFFFFFFFFFFu) == 0x1249249249249u) {
+    } else if ((starts & 0x1FFFFFFFFFFFFFFFu) == 0x1249249249249249u) {
+      // Twenty three-byte characters, and a start after them.
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                        _mm_packus_epi32(three_byte4(p), three_byte4(p + 12)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
                        _mm_packus_epi32(three_byte4(p + 24), three_byte4(p + 36)));
-      out += 16;
-      p += 48;
+      const __m128i last = three_byte4(p + 48);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_packus_epi32(last, last));
+      out += 20;
+      p += 60;
     } else {
-      for (int k = 0; k < 8; ++k) out = decode8(p + 8 * k, out);
-      p += 64;
+      // Bit i where byte i ends a character: the byte after starts one.
+      const std::uint64_t ends = (starts >> 1) | (std::uint64_t{!is_continuation(p[64])} << 63);
+      // Each window writes at most as many units as the bytes it takes, and
+      // its store reaches 8 units on: within the 64 units the step has.
+      unsigned pos = 0;
+      do {
+        const std::uint64_t rest = ends >> pos;
+        if ((rest & 0xFFFF) == 0xFFFF) {
+          // Sixteen single bytes (at pos 48 at most, as rest runs out there).
+          const __m128i x = load16(p + pos);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi16(x));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
+                           _mm_cvtepu8_epi16(_mm_srli_si128(x, 8)));
+          out += 16;
+          pos += 16;
+        } else {
+          pos += decode_window(p + pos, static_cast<unsigned>(rest) & 0xFFF, out);
+        }
+      } while (pos <= 52);
+      p += pos;
     }
   }
-  if (cut_before || !_mm_testz_si128(errors, errors) || !well_formed_rest<16, clean_at>(p, end))
+  if (cut_before || !_mm_testz_si128(errors, errors) ||
+      !well_formed_rest<16, clean_at>(checked, end))
     return false;
-  // The loop leaves fewer than 66 bytes, or fewer than 64 units and so at
-  // most 3 + 63 * 3 bytes.
-  finish_by_steps<8, 192, decode8>(p, end, out, static_cast<std::size_t>(out_end - out));
+  finish_by_windows(p, end, out, out_end);
   return true;
 }
 
