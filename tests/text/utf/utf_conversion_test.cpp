@@ -1,6 +1,7 @@
 #include "text/utf/utf_conversion.h"
 
 #include "support/code_point_text.h"
+#include "support/memory_pages.h"
 #include "text/ascii_case.h"
 #include "text/text_test_support.h"
 #include "text/utf/utf_path_test.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace idmint {
 namespace {
@@ -351,6 +353,116 @@ TEST_P(UtfConversion, RunAfterFourByteCharacterConvertsAtEveryPlace) {
   }
 }
 
+// Every run of four characters of one to four bytes, and of six of one or
+// two bytes, repeated through a text after 0 to 63 ASCII bytes: a decoder of
+// 12-byte windows meets each layout of their character ends at every place
+// of a block, windows that end inside a character, and four-byte characters
+// at each byte of a window.
+TEST_P(UtfConversion, RunsOfCharacterLengthsConvertAtEveryPlace) {
+  // Code points of each length, varied along the text so that a unit taken
+  // from the wrong lane shows.
+  const auto character = [](std::size_t length, std::size_t i) -> char32_t {
+    const char32_t vary = static_cast<char32_t>(i % 7);
+    switch (length) {
+      case 1:
+        return U'a' + vary;
+      case 2:
+        return 0x3B1 + 0x61 * vary;
+      case 3:
+        return 0x65E5 + 0x1111 * vary;
+      default:
+        return 0x1F600 + 0x11111 * vary;
+    }
+  };
+  struct run {
+    std::size_t lengths[6];
+    std::size_t count;
+  };
+  std::vector<run> runs;
+  for (std::size_t r = 0; r < 256; ++r) {
+    runs.push_back({{1 + r % 4, 1 + r / 4 % 4, 1 + r / 16 % 4, 1 + r / 64 % 4}, 4});
+  }
+  for (std::size_t r = 0; r < 64; ++r) {
+    run six{{}, 6};
+    for (std::size_t k = 0; k < 6; ++k) six.lengths[k] = 1 + ((r >> k) & 1);
+    runs.push_back(six);
+  }
+  for (const run& r : runs) {
+    for (std::size_t shift = 0; shift < 64; ++shift) {
+      std::string utf8(shift, 'x');
+      std::u16string utf16(shift, u'x');
+      for (std::size_t i = 0; utf8.size() < shift + 160; ++i) {
+        const char32_t cp = character(r.lengths[i % r.count], i);
+        test::append_utf8(utf8, cp);
+        test::append_utf16(utf16, cp);
+      }
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+          << "run of " << hex_bytes(utf8.substr(shift, 16)) << " after " << shift;
+    }
+  }
+}
+
+// Runs of continuation bytes longer than any character has, alone or after a
+// whole character, at every place of mixed text: windows in which no
+// character ends, or whose first character seems to take five bytes or more.
+TEST_P(UtfConversion, OverlongContinuationRunsConvertAtEveryPlace) {
+  const text_row pieces[] = {
+      {"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"sv,
+       u"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"sv},
+      {"\xF0\x9F\x98\x80\x80\x80"sv, u"\xD83D\xDE00\xFFFD\xFFFD"sv},
+      {"\xE6\x97\xA5\x80\x80\x80\x80\x80"sv, u"\x65E5\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"sv},
+      {"\xC3\xA9\xBF\xBF\xBF"sv, u"\x00E9\xFFFD\xFFFD\xFFFD"sv},
+  };
+  const char32_t around[] = {'a', 0xE9, 0x65E5, 0x1F600, 'b', 0x3B1, 0x3B2};
+  constexpr std::size_t characters = 90;
+  for (const text_row& piece : pieces) {
+    for (std::size_t at = 0; at < characters; ++at) {
+      std::string utf8;
+      std::u16string utf16;
+      for (std::size_t i = 0; i < characters; ++i) {
+        if (i == at) {
+          utf8 += piece.utf8;
+          utf16 += piece.utf16;
+        }
+        test::append_utf8(utf8, around[i % std::size(around)]);
+        test::append_utf16(utf16, around[i % std::size(around)]);
+      }
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+          << hex_bytes(piece.utf8) << " at character " << at;
+    }
+  }
+}
+
+// A piece, whole or broken, ending a mixed text of any length and followed
+// by a long ASCII run: the run's blocks are not checked themselves, so the
+// bytes before them, which a step of another kind left anywhere in a block,
+// must be.
+TEST_P(UtfConversion, PiecesBeforeLongAsciiConvertAfterEveryPrefix) {
+  const text_row pieces[] = {
+      {"\xC3\xA9"sv, u"\x00E9"sv},
+      {"\xC3"sv, u"\xFFFD"sv},
+      {"\xE2\x82"sv, u"\xFFFD"sv},
+      {"\xF0\x9F\x98"sv, u"\xFFFD"sv},
+      {"\x80"sv, u"\xFFFD"sv},
+      {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
+      {"\xF0\x9F\x98\x80\x80"sv, u"\xD83D\xDE00\xFFFD"sv},
+  };
+  const char32_t pattern[] = {0xE9, 'a', 0x65E5, 0x1F600, 0x3B1, 'b', 0x20AC};
+  std::string prefix8;
+  std::u16string prefix16;
+  for (std::size_t k = 0; k < 100; ++k) {
+    for (const text_row& piece : pieces) {
+      const std::string utf8 = prefix8 + std::string(piece.utf8) + std::string(150, 'z');
+      const std::u16string utf16 =
+          prefix16 + std::u16string(piece.utf16) + std::u16string(150, u'z');
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+          << hex_bytes(piece.utf8) << " after " << k << " characters";
+    }
+    test::append_utf8(prefix8, pattern[k % std::size(pattern)]);
+    test::append_utf16(prefix16, pattern[k % std::size(pattern)]);
+  }
+}
+
 // A well-formed character of another length at every place of a long text of
 // two- or three-byte characters, after 0 to 2 ASCII bytes: a block whose
 // layout looks uniform may end in the lead of a longer character.
@@ -395,6 +507,33 @@ TEST_P(UtfConversion, TextsOfEachSequenceLengthConvert) {
           << std::hex << cp << " x" << n;
       test::append_utf8(utf8, cp);
       test::append_utf16(utf16, cp);
+    }
+  }
+}
+
+// Texts of every length up to a few steps, each ending at the end of a page
+// that an unreadable one follows: a read past the terminator faults.
+TEST_P(UtfConversion, TextsBeforeAnUnreadablePageConvert) {
+  test::memory_pages pages(2);
+  pages.make_unreadable(1);
+  char* const page_end = static_cast<char*>(pages.address()) + test::memory_pages::page_size();
+  const std::u32string_view patterns[] = {
+      U"a\u00E9\u65E5\U0001F600b\u03B1\u20AC"sv,
+      U"\u65E5\u672C\u8A9E"sv,
+      U"\u00E9\u03B1"sv,
+      U"\U0001F600\U0001F601"sv,
+      U"abc\u00E9"sv,
+  };
+  for (const std::u32string_view pattern : patterns) {
+    std::string utf8;
+    std::u16string utf16;
+    for (std::size_t i = 0; utf8.size() < 260; ++i) {
+      test::append_utf8(utf8, pattern[i % pattern.size()]);
+      test::append_utf16(utf16, pattern[i % pattern.size()]);
+      char* const text = page_end - (utf8.size() + 1);
+      std::memcpy(text, utf8.c_str(), utf8.size() + 1);
+      ASSERT_EQ(hex_units(utf8_to_utf16(text)), hex_units(utf16))
+          << utf8.size() << " bytes of " << hex_bytes(utf8.substr(0, 16));
     }
   }
 }
