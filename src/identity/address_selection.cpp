@@ -117,32 +117,39 @@ bool skipped_word_at(const char* description, std::size_t at) {
 }
 
 #if defined(__SSE2__)
-// Sixteen characters a step, one mask of the word letters and zeros: in a
-// description without those letters the first mark is its end.
+// Sixteen characters a load, one mask of the word letters and zeros: in a
+// description without those letters the first mark is its end. Most
+// descriptions end within the first two loads, which are judged as one.
 constexpr std::size_t block = 16;
-static_assert(description_size >= block, "the description holds a whole block");
+static_assert(description_size >= 2 * block, "the description holds two whole blocks");
+
+inline unsigned marks_at(const char* text) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i marks =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(word_starts[0])),
+                                _mm_cmpeq_epi8(chars, _mm_set1_epi8(word_starts[1]))),
+                   _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(word_starts[2])),
+                                _mm_cmpeq_epi8(chars, _mm_setzero_si128())));
+  return static_cast<unsigned>(_mm_movemask_epi8(marks));
+}
 
 inline bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
   const char* const text = adapter.Description;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i first = _mm_set1_epi8(word_starts[0]);
-  const __m128i second = _mm_set1_epi8(word_starts[1]);
-  const __m128i third = _mm_set1_epi8(word_starts[2]);
-  for (std::size_t at = 0; at < description_size; at += block) {
-    // The last block ends at the field's end and overlaps the one before.
-    const std::size_t from = at + block <= description_size ? at : description_size - block;
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-    const __m128i marks =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, first), _mm_cmpeq_epi8(chars, second)),
-                     _mm_or_si128(_mm_cmpeq_epi8(chars, third), _mm_cmpeq_epi8(chars, zero)));
-    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(marks)) >> (at - from); bits != 0;
-         bits &= bits - 1) {
-      const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(bits));
+  // The marks of the characters from `at` on.
+  std::size_t at = 0;
+  std::uint32_t marks = marks_at(text) | marks_at(text + block) << block;
+  for (std::size_t next = 2 * block;; next += block) {
+    for (; marks != 0; marks &= marks - 1) {
+      const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(marks));
       if (text[i] == '\0') return false;
       if (skipped_word_at(text, i)) return true;
     }
+    if (next >= description_size) return false;
+    // The last load ends at the field's end and overlaps the one before.
+    const std::size_t from = next + block <= description_size ? next : description_size - block;
+    at = next;
+    marks = marks_at(text + from) >> (at - from);
   }
-  return false;
 }
 #else
 inline bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {

@@ -228,6 +228,8 @@ TEST(AdapterJudging, DescriptionWordsCountAnywhereBeforeTheEndOfTheText) {
       {"Virtual", 15, unterminated, true},
       {"SLIP", 16, unterminated, true},
       {"VMare", 31, 36, true},
+      {"SLIP", 32, unterminated, true},
+      {"PPP", 47, 50, true},
       {"PPP", 100, 103, true},
       {"PPP", -3, unterminated, true},
       {"Virtual", -7, unterminated, true},
