@@ -24,11 +24,12 @@ void platform_calls(const machine_paths& paths) {
     benchmark::DoNotOptimize(sys.GetVolumeInformationA("c:\\", name, sizeof(name), &serial, nullptr,
                                                        nullptr, nullptr, 0));
   }
-  char path[MAX_PATH] = {};
+  // Output buffers, left as the composer leaves them: it clears neither.
+  char path[MAX_PATH];
   benchmark::DoNotOptimize(sys.SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_APPDATA, TRUE));
   benchmark::DoNotOptimize(sys.GetFileAttributesA(base));
   benchmark::DoNotOptimize(sys.GetFileAttributesA(persist));
-  char value[2048] = {};
+  char value[2048];
   benchmark::DoNotOptimize(
       sys.GetPrivateProfileStringA("setupparams", "productid", "KLM", value, sizeof(value), ini));
   benchmark::ClobberMemory();

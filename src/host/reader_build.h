@@ -17,9 +17,16 @@ enum class reader_build {
   no_memory,
 };
 
+namespace reader_detail {
+// Guarded by the readers' lock, like the pointers.
+inline int builds_under_way = 0;
+}  // namespace reader_detail
+
 // True while a reader is being built; meaningful under the readers' lock,
 // which then only the building thread can hold.
-bool reader_build_under_way();
+inline bool reader_build_under_way() {
+  return reader_detail::builds_under_way != 0;
+}
 
 namespace reader_detail {
 class build_scope {

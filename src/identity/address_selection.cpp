@@ -7,10 +7,16 @@
 #include "text/numbers/hex_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace idmint {
 namespace {
@@ -42,12 +48,35 @@ constexpr bogus_address bogus_addresses[] = {
     {6, {0x06, 0x00, 0xAF, 0x09, 0x0C, 0x00}},
 };
 
-bool is_bogus_address(const BYTE* address) {
-  return std::any_of(std::begin(bogus_addresses), std::end(bogus_addresses),
-                     [address](const bogus_address& entry) {
-                       return address[0] == entry.value[0] &&
-                              std::memcmp(address, entry.value, entry.compared) == 0;
-                     });
+// An address as one number, first byte lowest, and an entry as the value and
+// mask of its compared bytes: an entry costs one masked comparison.
+constexpr std::uint64_t address_number(const BYTE* bytes, std::size_t count) {
+  std::uint64_t number = 0;
+  for (std::size_t i = 0; i < count; ++i) number |= std::uint64_t{bytes[i]} << (8 * i);
+  return number;
+}
+
+struct bogus_number {
+  std::uint64_t value, mask;
+};
+
+constexpr std::array<bogus_number, std::size(bogus_addresses)> make_bogus_numbers() {
+  std::array<bogus_number, std::size(bogus_addresses)> numbers{};
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const bogus_address& entry = bogus_addresses[i];
+    numbers[i].value = address_number(entry.value, entry.compared);
+    numbers[i].mask = (std::uint64_t{1} << (8 * entry.compared)) - 1;
+  }
+  return numbers;
+}
+
+constexpr std::array<bogus_number, std::size(bogus_addresses)> bogus_numbers = make_bogus_numbers();
+
+inline bool is_bogus_address(const BYTE* address) {
+  const std::uint64_t number = address_number(address, address_size);
+  return std::any_of(
+      bogus_numbers.begin(), bogus_numbers.end(),
+      [number](const bogus_number& entry) { return (number & entry.mask) == entry.value; });
 }
 
 bool pattern_matches(const narrow_string& pattern, const narrow_string& address_text) {
@@ -58,38 +87,83 @@ bool pattern_matches(const narrow_string& pattern, const narrow_string& address_
   return true;
 }
 
-// The first letters of the skipped words: a description costs one memchr for
-// each, and a word is compared only where its letter occurs.
-constexpr std::string_view word_starts = "PVS";
+// The first letters of the skipped words. A description is scanned once for
+// them and its end; a word is compared only where its letter occurs.
+constexpr char word_starts[] = {'P', 'V', 'S'};
+static_assert(sizeof word_starts == 3, "the scan compares three letters");
 
 constexpr bool every_word_starts_listed() {
   for (std::string_view word : skipped_description_words) {
-    if (word_starts.find(word[0]) == std::string_view::npos) return false;
+    bool listed = false;
+    for (char letter : word_starts) listed = listed || word[0] == letter;
+    if (!listed) return false;
   }
   return true;
 }
 static_assert(every_word_starts_listed(), "a skipped word's first letter is missing");
 
-// The description field is read only up to its own end, terminated or not.
-bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
-  const char* const begin = adapter.Description;
-  const void* zero = std::memchr(begin, '\0', sizeof(adapter.Description));
-  const std::size_t length = zero != nullptr
-                                 ? static_cast<std::size_t>(static_cast<const char*>(zero) - begin)
-                                 : sizeof(adapter.Description);
-  const std::string_view description(begin, length);
-  for (char letter : word_starts) {
-    for (const void* found = std::memchr(begin, letter, length); found != nullptr;) {
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
-      const std::string_view rest = description.substr(at);
-      for (std::string_view word : skipped_description_words) {
-        if (word[0] == letter && rest.compare(0, word.size(), word) == 0) return true;
-      }
-      found = std::memchr(begin + at + 1, letter, length - at - 1);
+constexpr std::size_t description_size = sizeof(IP_ADAPTER_INFO::Description);
+
+// Whether a skipped word starts at `at`. A word holds no zero, so one that
+// matches lies wholly before the description's end.
+bool skipped_word_at(const char* description, std::size_t at) {
+  for (std::string_view word : skipped_description_words) {
+    if (word[0] == description[at] && at + word.size() <= description_size &&
+        std::memcmp(description + at, word.data(), word.size()) == 0) {
+      return true;
     }
   }
   return false;
 }
+
+#if defined(__SSE2__)
+// Sixteen characters a load, one mask of the word letters and zeros: in a
+// description without those letters the first mark is its end. Most
+// descriptions end within the first two loads, which are judged as one.
+constexpr std::size_t block = 16;
+static_assert(description_size >= 2 * block, "the description holds two whole blocks");
+
+inline unsigned marks_at(const char* text) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i marks =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(word_starts[0])),
+                                _mm_cmpeq_epi8(chars, _mm_set1_epi8(word_starts[1]))),
+                   _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(word_starts[2])),
+                                _mm_cmpeq_epi8(chars, _mm_setzero_si128())));
+  return static_cast<unsigned>(_mm_movemask_epi8(marks));
+}
+
+inline bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
+  const char* const text = adapter.Description;
+  // The marks of the characters from `at` on.
+  std::size_t at = 0;
+  std::uint32_t marks = marks_at(text) | marks_at(text + block) << block;
+  for (std::size_t next = 2 * block;; next += block) {
+    for (; marks != 0; marks &= marks - 1) {
+      const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(marks));
+      if (text[i] == '\0') return false;
+      if (skipped_word_at(text, i)) return true;
+    }
+    if (next >= description_size) return false;
+    // The last load ends at the field's end and overlaps the one before.
+    const std::size_t from = next + block <= description_size ? next : description_size - block;
+    at = next;
+    marks = marks_at(text + from) >> (at - from);
+  }
+}
+#else
+inline bool has_skipped_description(const IP_ADAPTER_INFO& adapter) {
+  const char* const text = adapter.Description;
+  for (std::size_t at = 0; at < description_size && text[at] != '\0'; ++at) {
+    const char c = text[at];
+    if ((c == word_starts[0] || c == word_starts[1] || c == word_starts[2]) &&
+        skipped_word_at(text, at)) {
+      return true;
+    }
+  }
+  return false;
+}
+#endif
 
 }  // namespace
 
@@ -169,9 +243,12 @@ bool volume_serial_address(narrow_string& bytes) {
   return true;
 }
 
-bool read_adapter_address(identity_bytes& bytes, const stat_data* filters) {
-  const module_vector<narrow_string> patterns = read_address_patterns(filters);
+namespace {
 
+// The first adapter that judge_adapter accepts, where `rejects` tells a
+// rejected address; in line, without telling the reasons apart.
+template <typename Rejects>
+inline bool first_accepted(identity_bytes& bytes, Rejects rejects) {
   alignas(IP_ADAPTER_INFO) unsigned char buffer[adapter_buffer_size];
   auto* const first = reinterpret_cast<PIP_ADAPTER_INFO>(buffer);
   ULONG size = adapter_buffer_size;
@@ -181,13 +258,23 @@ bool read_adapter_address(identity_bytes& bytes, const stat_data* filters) {
   for (const IP_ADAPTER_INFO* adapter = first;
        adapter != nullptr && examined < adapter_records_examined;
        adapter = adapter->Next, ++examined) {
-    if (judge_adapter(*adapter, patterns) != adapter_verdict::accepted) continue;
+    if (has_skipped_description(*adapter) || rejects(adapter->Address)) continue;
     for (std::size_t i = 0; i < address_size; ++i) {
       bytes[i] = adapter->Address[address_size - 1 - i];
     }
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool read_adapter_address(identity_bytes& bytes, const stat_data* filters) {
+  // Without a host there are no patterns to read or keep.
+  if (filters == nullptr) return first_accepted(bytes, is_bogus_address);
+  const module_vector<narrow_string> patterns = read_address_patterns(filters);
+  return first_accepted(
+      bytes, [&patterns](const BYTE* address) { return is_filtered_address(address, patterns); });
 }
 
 bool volume_serial_address(identity_bytes& bytes) {

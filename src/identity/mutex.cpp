@@ -10,12 +10,4 @@ mutex::~mutex() {
   platform::syscalls().DeleteCriticalSection(&section_);
 }
 
-void mutex::lock() {
-  platform::syscalls().EnterCriticalSection(&section_);
-}
-
-void mutex::unlock() {
-  platform::syscalls().LeaveCriticalSection(&section_);
-}
-
 }  // namespace idmint

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <new>
+#include <tuple>
 
 namespace idmint {
 
@@ -90,13 +91,14 @@ void peer_id_generator::compose(std::uint32_t release, const host_readers& host,
   read_product_code(code);
   const char symbol = release_symbol(release, host.settings.get());
 
-  if (2 * bytes.size() + code.length + 1 != peer_id_length) {
+  constexpr std::size_t code_length = peer_id_length - 2 * std::tuple_size_v<identity_bytes> - 1;
+  if (code.length != code_length) {
     peer_id.fill('0');
     return;
   }
   char* out = peer_id.data();
   put_hex(bytes.data(), bytes.size(), out);
-  std::memcpy(out + 2 * bytes.size(), code.code, code.length);
+  std::memcpy(out + 2 * bytes.size(), code.code, code_length);
   peer_id[peer_id_length - 1] = symbol;
 }
 
@@ -198,14 +200,21 @@ bool compose_peer_id_with_release(std::uint32_t release, peer_id_text& peer_id) 
   // Declared before the guard: the uses go after the lock, so a last one
   // releases the host's interfaces outside it.
   host_readers host;
-  peer_id_generator_ref generator;
+  peer_id_generator_ref created;
   lock_guard guard(g_peer_id_lock);
   if (building_under_way()) {
     compose_peer_id_without_host(release, peer_id);
     return true;
   }
-  generator = current_or_new_generator();
-  if (!generator) return false;
+  // An existing generator needs no use of its own: the lock keeps it until
+  // its number is taken, which comes before any host call, and the
+  // composition does not touch it after that.
+  peer_id_generator* generator = g_peer_id_generator.load(std::memory_order_relaxed);
+  if (generator == nullptr) {
+    created = current_or_new_generator();
+    generator = created.get();
+    if (generator == nullptr) return false;
+  }
   host = share_host_readers();
   generator->set_release_id(release);
   generator->compose_peer_id(host, peer_id);

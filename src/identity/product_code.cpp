@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace idmint {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 constexpr const char* section = "setupparams";
 constexpr const char* key = "productid";
 constexpr DWORD read_size = product_code_read_size;
-constexpr const char* file_name = "pidstore9.ini";
+constexpr std::string_view file_name = "pidstore9.ini";
 // 36 cubed less one, so "ZZZ" is never drawn.
 constexpr std::uint32_t code_range = 46655;
 
@@ -55,13 +56,21 @@ std::int32_t draw_code_number() {
   return first + second;
 }
 
-bool product_code_file(bool create, folder_path& path) {
+namespace {
+
+bool product_code_file(const platform::syscall_table& sys, bool create, folder_path& path) {
   // The folder text already ends in a separator; the doubled one is harmless.
   // The folder's room leaves space for the name, so the file never fails
   // where its folder fits.
-  if (persist_folder(create, path) && path.append_file_name(file_name)) return true;
+  if (persist_folder(sys, create, path) && path.append_file_name(file_name)) return true;
   path.clear();
   return false;
+}
+
+}  // namespace
+
+bool product_code_file(bool create, folder_path& path) {
+  return product_code_file(platform::syscalls(), create, path);
 }
 
 narrow_string product_code_file(bool create) {
@@ -72,13 +81,16 @@ narrow_string product_code_file(bool create) {
 
 namespace {
 
-// Into the zero-filled `stored`; the length up to the first zero.
-std::size_t read_stored(const char* file, char (&stored)[read_size]) {
-  std::memset(stored, 0, sizeof stored);
-  const DWORD copied = platform::syscalls().GetPrivateProfileStringA(
-      section, key, product_code_placeholder, stored, read_size, file);
+// Into `stored`: the length up to the first zero, which ends it. Only what
+// the read copied is looked at, so the rest of the buffer need not be cleared.
+std::size_t read_stored(const platform::syscall_table& sys, const char* file,
+                        char (&stored)[read_size]) {
+  const DWORD copied =
+      sys.GetPrivateProfileStringA(section, key, product_code_placeholder, stored, read_size, file);
   const std::size_t length = copied < read_size ? copied : read_size - 1;
-  return static_cast<std::size_t>(std::find(stored, stored + length, '\0') - stored);
+  const auto found = static_cast<std::size_t>(std::find(stored, stored + length, '\0') - stored);
+  stored[found] = '\0';
+  return found;
 }
 
 bool is_placeholder(const char* text, std::size_t length) {
@@ -89,7 +101,7 @@ bool is_placeholder(const char* text, std::size_t length) {
 
 narrow_string stored_product_code(const narrow_string& file) {
   char stored[read_size];
-  return narrow_string(stored, read_stored(file.c_str(), stored));
+  return narrow_string(stored, read_stored(platform::syscalls(), file.c_str(), stored));
 }
 
 namespace {
@@ -130,10 +142,12 @@ void read_product_code(product_code_found& found) {
     std::memcpy(found.code, code, found.length + 1);
     found.source = source;
   };
-  if (!product_code_file(true, found.file)) {
+  // One look at the seam for the folder and the read.
+  const platform::syscall_table& sys = platform::syscalls();
+  if (!product_code_file(sys, true, found.file)) {
     return result(product_code_placeholder, product_code_source::default_no_folder);
   }
-  found.length = read_stored(found.file.c_str(), found.code);
+  found.length = read_stored(sys, found.file.c_str(), found.code);
   found.source = product_code_source::read;
   // Nothing copied: the key holds an empty value, which is left alone.
   if (found.length == 0)
@@ -147,7 +161,7 @@ void read_product_code(product_code_found& found) {
     put_product_code(static_cast<std::uint32_t>(draw_code_number()), code);
   } while (is_placeholder(code, 3));
 
-  if (platform::syscalls().WritePrivateProfileStringA(section, key, code, found.file.c_str())) {
+  if (sys.WritePrivateProfileStringA(section, key, code, found.file.c_str())) {
     return result(code, product_code_source::generated_and_stored);
   }
   result(product_code_placeholder, product_code_source::default_not_stored);

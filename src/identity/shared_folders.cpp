@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 namespace idmint {
 
@@ -21,30 +22,6 @@ void folder_path::assign(const char* text) {
   text_[size_] = '\0';
 }
 
-void folder_path::clear() {
-  text_[0] = '\0';
-  text_[folder_room - 1] = '\0';
-  size_ = 0;
-}
-
-bool folder_path::append(const char* name, std::size_t limit) {
-  const std::size_t extra = 1 + std::strlen(name);
-  if (size_ + extra >= limit) return false;
-  text_[size_] = platform::path_separator;
-  std::memcpy(text_ + size_ + 1, name, extra - 1);
-  size_ += extra;
-  text_[size_] = '\0';
-  return true;
-}
-
-bool folder_path::append_name(const char* name) {
-  return append(name, folder_room);
-}
-
-bool folder_path::append_file_name(const char* name) {
-  return append(name, sizeof text_);
-}
-
 namespace {
 
 bool fail(folder_path& path) {
@@ -52,31 +29,41 @@ bool fail(folder_path& path) {
   return false;
 }
 
-bool exists(const char* path) {
-  return platform::syscalls().GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+bool exists(const platform::syscall_table& sys, const char* path) {
+  return sys.GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool provide_folder(bool create, const char* fallback, std::initializer_list<const char*> names,
-                    folder_path& path) {
-  auto& sys = platform::syscalls();
+// Adds one folder name and makes the folder when asked to.
+inline bool add_folder(const platform::syscall_table& sys, bool create, std::string_view name,
+                       folder_path& path) {
+  if (!path.append_name(name)) return false;
+  if (create && !exists(sys, path.c_str())) sys.CreateDirectoryA(path.c_str(), nullptr);
+  return true;
+}
+
+// The names are literals, so each is added by its known length. The
+// fallback base is asked for only when the shell gives no folder.
+template <std::size_t... length>
+inline bool provide_folder(const platform::syscall_table& sys, bool create,
+                           const char* (*fallback)(), folder_path& path,
+                           const char (&... names)[length]) {
   path.clear();
   const bool shell_answered =
       sys.SHGetSpecialFolderPathA(nullptr, path.data(), CSIDL_COMMON_APPDATA, TRUE) != FALSE;
   if (shell_answered) {
     path.written();
   } else {
-    path.assign(fallback);
+    path.assign(fallback());
   }
   if (!path.terminated()) return fail(path);
   // Only a base this call made itself is opened to the users group; the
   // folders below get their access by inheritance.
-  if (create && !exists(path.c_str())) {
+  if (create && !exists(sys, path.c_str())) {
     sys.CreateDirectoryA(path.c_str(), nullptr);
     grant_users_access(path.c_str());
   }
-  for (const char* name : names) {
-    if (!path.append_name(name)) return fail(path);
-    if (create && !exists(path.c_str())) sys.CreateDirectoryA(path.c_str(), nullptr);
+  if (!(add_folder(sys, create, std::string_view(names, length - 1), path) && ...)) {
+    return fail(path);
   }
   // A fallback base is shared with every account; a folder there that
   // another one holds is treated like one that does not fit.
@@ -85,29 +72,34 @@ bool provide_folder(bool create, const char* fallback, std::initializer_list<con
   return true;
 }
 
-narrow_string provide_folder(bool create, const char* fallback,
-                             std::initializer_list<const char*> names) {
+template <std::size_t... length>
+narrow_string provide_folder(bool create, const char* (*fallback)(),
+                             const char (&... names)[length]) {
   folder_path path;
-  if (!provide_folder(create, fallback, names, path)) return {};
+  if (!provide_folder(platform::syscalls(), create, fallback, path, names...)) return {};
   return narrow_string(path.c_str(), path.size());
 }
 
 }  // namespace
 
 narrow_string player_nc_folder(bool create) {
-  return provide_folder(create, temp_folder_base(), {"QuorlanVideo", "TarvexPlayer9", "TarvexNC"});
+  return provide_folder(create, temp_folder_base, "QuorlanVideo", "TarvexPlayer9", "TarvexNC");
 }
 
 narrow_string product_folder(bool create) {
-  return provide_folder(create, root_folder_base(), {"Tarvex"});
+  return provide_folder(create, root_folder_base, "Tarvex");
 }
 
 narrow_string persist_folder(bool create) {
-  return provide_folder(create, root_folder_base(), {"Persist"});
+  return provide_folder(create, root_folder_base, "Persist");
 }
 
 bool persist_folder(bool create, folder_path& path) {
-  return provide_folder(create, root_folder_base(), {"Persist"}, path);
+  return persist_folder(platform::syscalls(), create, path);
+}
+
+bool persist_folder(const platform::syscall_table& sys, bool create, folder_path& path) {
+  return provide_folder(sys, create, root_folder_base, path, "Persist");
 }
 
 narrow_string player_media_folder() {
@@ -119,7 +111,7 @@ narrow_string player_media_folder() {
     path.assign(root_folder_base());
   }
   if (!path.terminated()) return {};
-  for (const char* name : {"QuorlanVideo", "TarvexPlayer9", "TarvexMediaQL9"}) {
+  for (std::string_view name : {"QuorlanVideo", "TarvexPlayer9", "TarvexMediaQL9"}) {
     if (!path.append_name(name)) return {};
   }
   if (!path.append_separator()) return {};

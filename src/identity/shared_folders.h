@@ -18,10 +18,13 @@
 // folder".
 #pragma once
 
+#include "platform/syscalls.h"
 #include "platform/system_types.h"
 #include "runtime/allocation.h"
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 namespace idmint {
 
@@ -46,19 +49,33 @@ class folder_path {
   // Takes the length of what the shell wrote.
   void written();
   void assign(const char* text);
-  void clear();
+  void clear() {
+    text_[0] = '\0';
+    text_[folder_room - 1] = '\0';
+    size_ = 0;
+  }
 
   // Adds the separator and name; false (text unchanged) when the folder and
   // its zero would not fit folder_room.
-  bool append_name(const char* name);
+  bool append_name(std::string_view name) { return append(name, folder_room); }
   // The final separator. Same limit as append_name.
-  bool append_separator() { return append_name(""); }
+  bool append_separator() { return append_name(std::string_view()); }
   // Adds the separator and the name of a file; false (text unchanged) when
   // it does not fit file_name_room.
-  bool append_file_name(const char* name);
+  bool append_file_name(std::string_view name) { return append(name, sizeof text_); }
 
  private:
-  bool append(const char* name, std::size_t limit);
+  // Inline, so a literal name is copied by its known length.
+  bool append(std::string_view name, std::size_t limit) {
+    // A local length: the character writes cannot make it be read again.
+    const std::size_t size = size_;
+    if (size + 1 + name.size() >= limit) return false;
+    text_[size] = platform::path_separator;
+    if (!name.empty()) std::memcpy(text_ + size + 1, name.data(), name.size());
+    text_[size + 1 + name.size()] = '\0';
+    size_ = size + 1 + name.size();
+    return true;
+  }
 
   // Zero where a reader or terminated() can look before a write.
   char text_[folder_room + file_name_room];
@@ -73,6 +90,8 @@ narrow_string product_folder(bool create);
 narrow_string persist_folder(bool create);
 // The same in `path`; false, and `path` empty, when there is no folder.
 bool persist_folder(bool create, folder_path& path);
+// The same through a seam table the caller already has.
+bool persist_folder(const platform::syscall_table& sys, bool create, folder_path& path);
 // base\QuorlanVideo\TarvexPlayer9\TarvexMediaQL9\ ; creates nothing. When the
 // shell gives no folder the base is root_folder_base(), as for the others.
 narrow_string player_media_folder();

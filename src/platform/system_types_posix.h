@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -153,9 +154,13 @@ struct SECURITY_DESCRIPTOR {
 };
 using PSECURITY_DESCRIPTOR = void*;
 
-// A critical section is a recursive mutex, as on Windows.
+// A critical section is a recursive lock, as on Windows: the lock word (0
+// free, 1 held, 2 held with threads waiting on it), the owning thread and how
+// often it entered.
 struct CRITICAL_SECTION {
-  pthread_mutex_t mutex;
+  std::atomic<int> state;
+  std::atomic<pthread_t> owner;
+  unsigned depth;
 };
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -204,6 +205,53 @@ TEST_F(AddressSelection, DescriptionWordsSkipOnlyWhenSpelledExactly) {
     SCOPED_TRACE(r.description);
     list({{r.description, ethernet}, {"Ethernet", good}});
     EXPECT_EQ(select(), r.skipped ? selected(good) : selected(ethernet));
+  }
+}
+
+// The description field read as the system leaves it: a word anywhere in
+// it counts, across any run of sixteen characters and up to the field's last
+// byte with no zero after it; one cut by the field's end or by a zero, or
+// lying after the zero, does not.
+TEST(AdapterJudging, DescriptionWordsCountAnywhereBeforeTheEndOfTheText) {
+  constexpr int size = static_cast<int>(sizeof(IP_ADAPTER_INFO{}.Description));
+  constexpr int unterminated = -1;
+  struct row {
+    const char* word;
+    int at;    // from the field's start; below 0 from its end
+    int zero;  // where the text ends, or unterminated
+    bool skipped;
+  };
+  const row rows[] = {
+      {"PPP", 0, unterminated, true},
+      {"PPP", 13, unterminated, true},
+      {"P.P.P", 14, unterminated, true},
+      {"Virtual", 15, unterminated, true},
+      {"SLIP", 16, unterminated, true},
+      {"VMare", 31, 36, true},
+      {"SLIP", 32, unterminated, true},
+      {"PPP", 47, 50, true},
+      {"PPP", 100, 103, true},
+      {"PPP", -3, unterminated, true},
+      {"Virtual", -7, unterminated, true},
+      {"Virtual", -6, unterminated, false},
+      {"PPP", -2, unterminated, false},
+      {"SLIP", 20, 23, false},
+      {"VMare", 40, 10, false},
+      {"PPP", 1, 0, false},
+      {"", 0, unterminated, false},
+  };
+  for (const row& r : rows) {
+    const int at = r.at < 0 ? size + r.at : r.at;
+    SCOPED_TRACE(std::string(r.word) + " at " + std::to_string(at) + ", zero at " +
+                 std::to_string(r.zero));
+    IP_ADAPTER_INFO record{};
+    std::memset(record.Description, 'x', sizeof(record.Description));
+    const std::size_t fits = std::min(std::strlen(r.word), static_cast<std::size_t>(size - at));
+    std::memcpy(record.Description + at, r.word, fits);
+    if (r.zero != unterminated) record.Description[r.zero] = '\0';
+    std::memcpy(record.Address, good.data(), good.size());
+    EXPECT_EQ(judge_adapter(record, {}),
+              r.skipped ? adapter_verdict::skipped_for_description : adapter_verdict::accepted);
   }
 }
 
