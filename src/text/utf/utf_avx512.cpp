@@ -376,65 +376,100 @@ IDMINT_AVX512 inline std::uint32_t surrogate_kind(__m512i u, int kind) {
                                  _mm512_set1_epi16(static_cast<short>(kind)));
 }
 
-// Length and count in one pass over aligned blocks, as for UTF-8: bytes a
-// unit beyond one counted in 16-bit lanes, one above 7F, one more above
-// 7FF, two less for a high surrogate that starts a pair. A block the text
-// goes on past may read the unit after it. A lane gains at most 2 a block,
-// so the lanes are summed every 16384 blocks.
+// The high surrogates of u that the next units start pairs with. The low
+// surrogate's bit 10 is flipped, so that both must read 110110 in bits 15-10.
+IDMINT_AVX512 inline __mmask32 pair_starts(__m512i u, __m512i next) {
+  const __m512i differ =
+      _mm512_ternarylogic_epi32(u, _mm512_xor_si512(next, words(0x0400)), words(0xD800),
+                                0x7E);  // (a ^ c) | (b ^ c)
+  return _mm512_testn_epi16_mask(differ, words(0xFC00));
+}
+
+// The bytes beyond one a unit of the 32 at block, counting only the units in
+// `present`: one above 7F, one more above 7FF, two less for a high surrogate
+// that starts a pair. The next unit is read for each unit present, and the
+// unit after the block only if `whole` (the block holds no terminator).
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 inline std::size_t extra_bytes(
+    const char16_t* block, __m512i u, std::uint32_t present, bool whole) {
+  const std::uint32_t ge80 = _mm512_test_epi16_mask(u, words(0xFF80)) & present;
+  if (ge80 == 0) return 0;
+  const std::uint32_t ge800 = _mm512_cmpgt_epu16_mask(u, words(0x7FF)) & present;
+  const __m512i next =
+      whole ? _mm512_loadu_si512(block + 1) : _mm512_maskz_loadu_epi16(present >> 1, block + 1);
+  const std::uint32_t pairs = pair_starts(u, next) & present;
+  return static_cast<std::size_t>(__builtin_popcount(ge80) + __builtin_popcount(ge800)) -
+         2 * static_cast<std::size_t>(__builtin_popcount(pairs));
+}
+
+// One aligned block of 32 units, those of the text in `in`: its bytes beyond
+// one a unit added to `extra`, and true, with the text's length, if the
+// block holds the terminator.
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 inline bool edge_block(const char16_t* block,
+                                                                             std::uint32_t in,
+                                                                             const char16_t* text,
+                                                                             std::size_t& extra,
+                                                                             std::size_t* length) {
+  const __m512i u = _mm512_load_si512(block);
+  const std::uint32_t zeros = _mm512_testn_epi16_mask(u, u) & in;
+  const std::uint32_t present = zeros != 0 ? in & ((zeros & (0 - zeros)) - 1) : in;
+  extra += extra_bytes(block, u, present, zeros == 0);
+  if (zeros == 0) return false;
+  *length = static_cast<std::size_t>(block + __builtin_ctz(zeros) - text);
+  return true;
+}
+
+// Lanes of 16-bit counts, summed.
+IDMINT_AVX512 inline std::size_t lane_sum(__m512i ge80, __m512i ge800, __m512i pairs) {
+  const __m512i one = words(1);
+  const __m512i sum = _mm512_sub_epi32(
+      _mm512_add_epi32(_mm512_madd_epi16(ge80, one), _mm512_madd_epi16(ge800, one)),
+      _mm512_madd_epi16(pairs, words(2)));
+  return static_cast<std::size_t>(_mm512_reduce_add_epi32(sum));
+}
+
+// Length and count in one pass over aligned blocks of 32 units, as for
+// UTF-8: the blocks never cross a page. The middle of the text goes two
+// blocks at a time, from a 128-byte boundary so that both are in one page:
+// both ASCII, they only have their terminator looked for; otherwise their
+// lanes count in 16-bit accumulators, one a kind of unit, which gain at most
+// 2 a round and are summed every 8192 rounds.
 __attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t measure_utf16(
     const char16_t* text, std::size_t* length) {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
   const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{63});
-  std::uint32_t in_text = ~0u << ((address & 63) / 2);
-  const __m512i above_ascii = _mm512_set1_epi16(static_cast<short>(0xFF80));
-  const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
   std::size_t extra = 0;
-  __m512i lanes = _mm512_setzero_si512();
-  for (unsigned blocks = 0;; block += 32, in_text = ~0u) {
-    // Plain ASCII four blocks at a time, in 256-byte groups of one page.
-    while ((reinterpret_cast<std::uintptr_t>(block) & 255) == 0 && in_text == ~0u) {
-      const __m512i a = _mm512_load_si512(block), b = _mm512_load_si512(block + 32);
-      const __m512i c = _mm512_load_si512(block + 64), d = _mm512_load_si512(block + 96);
-      const __m512i low = _mm512_min_epu16(_mm512_min_epu16(a, b), _mm512_min_epu16(c, d));
-      const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
-      if (_mm512_testn_epi16_mask(low, low) != 0 || _mm512_test_epi16_mask(any, above_ascii) != 0)
-        break;
-      block += 128;
-    }
-    const __m512i u = _mm512_load_si512(block);
-    const std::uint32_t zeros = _mm512_testn_epi16_mask(u, u) & in_text;
-    const std::uint32_t wide = _mm512_test_epi16_mask(u, above_ascii) & in_text;
-    if (zeros == 0) {
-      if (wide == 0) continue;
-      lanes = _mm512_mask_add_epi16(lanes, wide, lanes, one);
-      lanes = _mm512_mask_add_epi16(
-          lanes, _mm512_mask_cmpgt_epu16_mask(wide, u, _mm512_set1_epi16(0x7FF)), lanes, one);
-      const std::uint32_t high = surrogate_kind(u, 0xD800) & in_text;
-      if (high != 0) {
-        const __m512i next = _mm512_loadu_si512(block + 1);
-        lanes = _mm512_mask_sub_epi16(lanes, high & surrogate_kind(next, 0xDC00), lanes, two);
-      }
-      if (++blocks == 16384) {
-        extra += static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(lanes, one)));
-        lanes = _mm512_setzero_si512();
-        blocks = 0;
-      }
-      continue;
-    }
-    // The last block: its units before the terminator.
-    const std::uint32_t present = in_text & ((zeros & (0 - zeros)) - 1);
-    if ((wide & present) != 0) {
-      const std::uint32_t from80 = wide & present;
-      const std::uint32_t from800 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x800)) & present;
-      const std::uint32_t pairs =
-          surrogate_kind(u, 0xD800) & (surrogate_kind(u, 0xDC00) >> 1) & present;
-      extra += static_cast<std::size_t>(__builtin_popcount(from80) + __builtin_popcount(from800) -
-                                        2 * __builtin_popcount(pairs));
-    }
-    *length = static_cast<std::size_t>(block + __builtin_ctz(zeros) - text);
-    return *length + extra +
-           static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(lanes, one)));
+  if (edge_block(block, ~0u << ((address & 63) / 2), text, extra, length)) return *length + extra;
+  block += 32;
+  if ((reinterpret_cast<std::uintptr_t>(block) & 64) != 0) {
+    if (edge_block(block, ~0u, text, extra, length)) return *length + extra;
+    block += 32;
   }
+  const __m512i one = words(1), above_ascii = words(0xFF80);
+  __m512i ge80 = _mm512_setzero_si512(), ge800 = ge80, pairs = ge80;
+  for (unsigned rounds = 0;; block += 64) {
+    const __m512i u0 = _mm512_load_si512(block), u1 = _mm512_load_si512(block + 32);
+    const __m512i low = _mm512_min_epu16(u0, u1);
+    if (_mm512_testn_epi16_mask(low, low) != 0) break;
+    if (_mm512_test_epi16_mask(_mm512_or_si512(u0, u1), above_ascii) == 0) continue;
+    // Neither block holds the terminator, so the unit after each is the text's.
+    const __m512i n0 = _mm512_loadu_si512(block + 1), n1 = _mm512_loadu_si512(block + 33);
+    ge80 = _mm512_mask_add_epi16(ge80, _mm512_test_epi16_mask(u0, above_ascii), ge80, one);
+    ge80 = _mm512_mask_add_epi16(ge80, _mm512_test_epi16_mask(u1, above_ascii), ge80, one);
+    ge800 = _mm512_mask_add_epi16(ge800, _mm512_cmpgt_epu16_mask(u0, words(0x7FF)), ge800, one);
+    ge800 = _mm512_mask_add_epi16(ge800, _mm512_cmpgt_epu16_mask(u1, words(0x7FF)), ge800, one);
+    pairs = _mm512_mask_add_epi16(pairs, pair_starts(u0, n0), pairs, one);
+    pairs = _mm512_mask_add_epi16(pairs, pair_starts(u1, n1), pairs, one);
+    if (++rounds == 8192) {
+      extra += lane_sum(ge80, ge800, pairs);
+      ge80 = ge800 = pairs = _mm512_setzero_si512();
+      rounds = 0;
+    }
+  }
+  extra += lane_sum(ge80, ge800, pairs);
+  // One of the two blocks holds the terminator.
+  if (!edge_block(block, ~0u, text, extra, length))
+    edge_block(block + 32, ~0u, text, extra, length);
+  return *length + extra;
 }
 
 IDMINT_AVX512 inline __m512i widen_units16(const char16_t* p) {
