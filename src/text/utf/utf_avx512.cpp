@@ -422,48 +422,53 @@ IDMINT_AVX512 inline std::size_t lane_sum(__m512i ge80, __m512i ge800, __m512i p
   return static_cast<std::size_t>(_mm512_reduce_add_epi32(sum));
 }
 
+// The counts of one block of the middle of a text added to the lanes.
+IDMINT_AVX512 inline void count_block(const char16_t* block, __m512i u, __m512i& ge80,
+                                      __m512i& ge800, __m512i& pairs) {
+  const __m512i one = words(1);
+  ge80 = _mm512_mask_add_epi16(ge80, _mm512_test_epi16_mask(u, words(0xFF80)), ge80, one);
+  ge800 = _mm512_mask_add_epi16(ge800, _mm512_cmpgt_epu16_mask(u, words(0x7FF)), ge800, one);
+  pairs = _mm512_mask_add_epi16(pairs, pair_starts(u, _mm512_loadu_si512(block + 1)), pairs, one);
+}
+
 // Length and count in one pass over aligned blocks of 32 units, as for
-// UTF-8: the blocks never cross a page. The middle of the text goes two
-// blocks at a time, from a 128-byte boundary so that both are in one page:
-// both ASCII, they only have their terminator looked for; otherwise their
+// UTF-8: the blocks never cross a page. The middle of the text goes four
+// blocks at a time, from a 256-byte boundary so that all are in one page:
+// all ASCII, they only have their terminator looked for; otherwise their
 // lanes count in 16-bit accumulators, one a kind of unit, which gain at most
-// 2 a round and are summed every 8192 rounds.
+// 4 a round and are summed every 4096 rounds.
 __attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t measure_utf16(
     const char16_t* text, std::size_t* length) {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
   const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{63});
   std::size_t extra = 0;
   if (edge_block(block, ~0u << ((address & 63) / 2), text, extra, length)) return *length + extra;
-  block += 32;
-  if ((reinterpret_cast<std::uintptr_t>(block) & 64) != 0) {
+  for (block += 32; (reinterpret_cast<std::uintptr_t>(block) & 255) != 0; block += 32) {
     if (edge_block(block, ~0u, text, extra, length)) return *length + extra;
-    block += 32;
   }
-  const __m512i one = words(1), above_ascii = words(0xFF80);
+  const __m512i above_ascii = words(0xFF80);
   __m512i ge80 = _mm512_setzero_si512(), ge800 = ge80, pairs = ge80;
-  for (unsigned rounds = 0;; block += 64) {
+  for (unsigned rounds = 0;; block += 128) {
     const __m512i u0 = _mm512_load_si512(block), u1 = _mm512_load_si512(block + 32);
-    const __m512i low = _mm512_min_epu16(u0, u1);
+    const __m512i u2 = _mm512_load_si512(block + 64), u3 = _mm512_load_si512(block + 96);
+    const __m512i low = _mm512_min_epu16(_mm512_min_epu16(u0, u1), _mm512_min_epu16(u2, u3));
     if (_mm512_testn_epi16_mask(low, low) != 0) break;
-    if (_mm512_test_epi16_mask(_mm512_or_si512(u0, u1), above_ascii) == 0) continue;
-    // Neither block holds the terminator, so the unit after each is the text's.
-    const __m512i n0 = _mm512_loadu_si512(block + 1), n1 = _mm512_loadu_si512(block + 33);
-    ge80 = _mm512_mask_add_epi16(ge80, _mm512_test_epi16_mask(u0, above_ascii), ge80, one);
-    ge80 = _mm512_mask_add_epi16(ge80, _mm512_test_epi16_mask(u1, above_ascii), ge80, one);
-    ge800 = _mm512_mask_add_epi16(ge800, _mm512_cmpgt_epu16_mask(u0, words(0x7FF)), ge800, one);
-    ge800 = _mm512_mask_add_epi16(ge800, _mm512_cmpgt_epu16_mask(u1, words(0x7FF)), ge800, one);
-    pairs = _mm512_mask_add_epi16(pairs, pair_starts(u0, n0), pairs, one);
-    pairs = _mm512_mask_add_epi16(pairs, pair_starts(u1, n1), pairs, one);
-    if (++rounds == 8192) {
+    const __m512i any = _mm512_or_si512(_mm512_or_si512(u0, u1), _mm512_or_si512(u2, u3));
+    if (_mm512_test_epi16_mask(any, above_ascii) == 0) continue;
+    // No block holds the terminator, so the unit after each is the text's.
+    count_block(block, u0, ge80, ge800, pairs);
+    count_block(block + 32, u1, ge80, ge800, pairs);
+    count_block(block + 64, u2, ge80, ge800, pairs);
+    count_block(block + 96, u3, ge80, ge800, pairs);
+    if (++rounds == 4096) {
       extra += lane_sum(ge80, ge800, pairs);
       ge80 = ge800 = pairs = _mm512_setzero_si512();
       rounds = 0;
     }
   }
   extra += lane_sum(ge80, ge800, pairs);
-  // One of the two blocks holds the terminator.
-  if (!edge_block(block, ~0u, text, extra, length))
-    edge_block(block + 32, ~0u, text, extra, length);
+  // One of the four blocks holds the terminator.
+  while (!edge_block(block, ~0u, text, extra, length)) block += 32;
   return *length + extra;
 }
 

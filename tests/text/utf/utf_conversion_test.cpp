@@ -494,13 +494,13 @@ TEST_P(UtfConversion, PiecesInLongAsciiConvertAtEveryPlace) {
 }
 
 // Surrogates, paired, unpaired and reversed, at every unit of a text of
-// two- and three-byte characters that starts at several places of a 128-byte
-// block: counting takes aligned blocks, two at a time from a 128-byte
+// two- and three-byte characters that starts at several places of a 256-byte
+// block: counting takes aligned blocks, four at a time from a 256-byte
 // boundary, and converting takes steps from the text's start, so a pair
-// falls across each of their ends; the last steps write near the result's
-// end, where no store may reach past it.
+// falls across each of their ends; the last steps write at the result's end,
+// where no store may reach past it.
 TEST_P(UtfConversion, SurrogatesAtEveryPlaceInLongTextConvert) {
-  alignas(128) static wide_char buffer[512];
+  alignas(256) static wide_char buffer[512];
   const text_row pieces[] = {
       {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
       {"\xF4\x8F\xBF\xBF"sv, u"\xDBFF\xDFFF"sv},
@@ -511,7 +511,7 @@ TEST_P(UtfConversion, SurrogatesAtEveryPlaceInLongTextConvert) {
   };
   const char32_t around[] = {0x65E5, 'a', 0xE9, 0x3B1, 0x20AC};
   constexpr std::size_t length = 170;
-  for (const std::size_t shift : {0u, 1u, 2u, 31u, 32u, 33u, 63u}) {
+  for (const std::size_t shift : {0u, 1u, 2u, 31u, 33u, 63u, 64u, 95u, 127u}) {
     for (const text_row& piece : pieces) {
       for (std::size_t at = 0; at + piece.utf16.size() <= length; ++at) {
         std::u16string utf16;
