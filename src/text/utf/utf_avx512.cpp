@@ -371,70 +371,105 @@ IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, cha
   return true;
 }
 
-IDMINT_AVX512 inline std::uint32_t surrogate_kind(__m512i u, int kind) {
-  return _mm512_cmpeq_epi16_mask(_mm512_and_si512(u, _mm512_set1_epi16(static_cast<short>(0xFC00))),
-                                 _mm512_set1_epi16(static_cast<short>(kind)));
+// The high surrogates of u that the next units start pairs with. The low
+// surrogate's bit 10 is flipped, so that both must read 110110 in bits 15-10.
+IDMINT_AVX512 inline __mmask32 pair_starts(__m512i u, __m512i next) {
+  const __m512i differ =
+      _mm512_ternarylogic_epi32(u, _mm512_xor_si512(next, words(0x0400)), words(0xD800),
+                                0x7E);  // (a ^ c) | (b ^ c)
+  return _mm512_testn_epi16_mask(differ, words(0xFC00));
 }
 
-// Length and count in one pass over aligned blocks, as for UTF-8: bytes a
-// unit beyond one counted in 16-bit lanes, one above 7F, one more above
-// 7FF, two less for a high surrogate that starts a pair. A block the text
-// goes on past may read the unit after it. A lane gains at most 2 a block,
-// so the lanes are summed every 16384 blocks.
+// The bytes beyond one a unit of the 32 at block, counting only the units in
+// `present`: one above 7F, one more above 7FF, two less for a high surrogate
+// that starts a pair. The next unit is read for each unit present, and the
+// unit after the block only if `whole` (the block holds no terminator).
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 inline std::size_t extra_bytes(
+    const char16_t* block, __m512i u, std::uint32_t present, bool whole) {
+  const std::uint32_t ge80 = _mm512_test_epi16_mask(u, words(0xFF80)) & present;
+  if (ge80 == 0) return 0;
+  const std::uint32_t ge800 = _mm512_cmpgt_epu16_mask(u, words(0x7FF)) & present;
+  const __m512i next =
+      whole ? _mm512_loadu_si512(block + 1) : _mm512_maskz_loadu_epi16(present >> 1, block + 1);
+  const std::uint32_t pairs = pair_starts(u, next) & present;
+  return static_cast<std::size_t>(__builtin_popcount(ge80) + __builtin_popcount(ge800)) -
+         2 * static_cast<std::size_t>(__builtin_popcount(pairs));
+}
+
+// One aligned block of 32 units, those of the text in `in`: its bytes beyond
+// one a unit added to `extra`, and true, with the text's length, if the
+// block holds the terminator.
+__attribute__((no_sanitize("address"))) IDMINT_AVX512 inline bool edge_block(const char16_t* block,
+                                                                             std::uint32_t in,
+                                                                             const char16_t* text,
+                                                                             std::size_t& extra,
+                                                                             std::size_t* length) {
+  const __m512i u = _mm512_load_si512(block);
+  const std::uint32_t zeros = _mm512_testn_epi16_mask(u, u) & in;
+  const std::uint32_t present = zeros != 0 ? in & ((zeros & (0 - zeros)) - 1) : in;
+  extra += extra_bytes(block, u, present, zeros == 0);
+  if (zeros == 0) return false;
+  *length = static_cast<std::size_t>(block + __builtin_ctz(zeros) - text);
+  return true;
+}
+
+// Lanes of 16-bit counts, summed.
+IDMINT_AVX512 inline std::size_t lane_sum(__m512i ge80, __m512i ge800, __m512i pairs) {
+  const __m512i one = words(1);
+  const __m512i sum = _mm512_sub_epi32(
+      _mm512_add_epi32(_mm512_madd_epi16(ge80, one), _mm512_madd_epi16(ge800, one)),
+      _mm512_madd_epi16(pairs, words(2)));
+  return static_cast<std::size_t>(_mm512_reduce_add_epi32(sum));
+}
+
+// The counts of one block of the middle of a text added to the lanes.
+IDMINT_AVX512 inline void count_block(const char16_t* block, __m512i u, __m512i& ge80,
+                                      __m512i& ge800, __m512i& pairs) {
+  const __m512i one = words(1);
+  ge80 = _mm512_mask_add_epi16(ge80, _mm512_test_epi16_mask(u, words(0xFF80)), ge80, one);
+  ge800 = _mm512_mask_add_epi16(ge800, _mm512_cmpgt_epu16_mask(u, words(0x7FF)), ge800, one);
+  pairs = _mm512_mask_add_epi16(pairs, pair_starts(u, _mm512_loadu_si512(block + 1)), pairs, one);
+}
+
+// Length and count in one pass over aligned blocks of 32 units, as for
+// UTF-8: the blocks never cross a page. The middle of the text goes four
+// blocks at a time, from a 256-byte boundary so that all are in one page:
+// all ASCII, they only have their terminator looked for; otherwise their
+// lanes count in 16-bit accumulators, one a kind of unit, which gain at most
+// 4 a round and are summed every 4096 rounds.
 __attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t measure_utf16(
     const char16_t* text, std::size_t* length) {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
   const char16_t* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{63});
-  std::uint32_t in_text = ~0u << ((address & 63) / 2);
-  const __m512i above_ascii = _mm512_set1_epi16(static_cast<short>(0xFF80));
-  const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
   std::size_t extra = 0;
-  __m512i lanes = _mm512_setzero_si512();
-  for (unsigned blocks = 0;; block += 32, in_text = ~0u) {
-    // Plain ASCII four blocks at a time, in 256-byte groups of one page.
-    while ((reinterpret_cast<std::uintptr_t>(block) & 255) == 0 && in_text == ~0u) {
-      const __m512i a = _mm512_load_si512(block), b = _mm512_load_si512(block + 32);
-      const __m512i c = _mm512_load_si512(block + 64), d = _mm512_load_si512(block + 96);
-      const __m512i low = _mm512_min_epu16(_mm512_min_epu16(a, b), _mm512_min_epu16(c, d));
-      const __m512i any = _mm512_or_si512(_mm512_or_si512(a, b), _mm512_or_si512(c, d));
-      if (_mm512_testn_epi16_mask(low, low) != 0 || _mm512_test_epi16_mask(any, above_ascii) != 0)
-        break;
-      block += 128;
-    }
-    const __m512i u = _mm512_load_si512(block);
-    const std::uint32_t zeros = _mm512_testn_epi16_mask(u, u) & in_text;
-    const std::uint32_t wide = _mm512_test_epi16_mask(u, above_ascii) & in_text;
-    if (zeros == 0) {
-      if (wide == 0) continue;
-      lanes = _mm512_mask_add_epi16(lanes, wide, lanes, one);
-      lanes = _mm512_mask_add_epi16(
-          lanes, _mm512_mask_cmpgt_epu16_mask(wide, u, _mm512_set1_epi16(0x7FF)), lanes, one);
-      const std::uint32_t high = surrogate_kind(u, 0xD800) & in_text;
-      if (high != 0) {
-        const __m512i next = _mm512_loadu_si512(block + 1);
-        lanes = _mm512_mask_sub_epi16(lanes, high & surrogate_kind(next, 0xDC00), lanes, two);
-      }
-      if (++blocks == 16384) {
-        extra += static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(lanes, one)));
-        lanes = _mm512_setzero_si512();
-        blocks = 0;
-      }
-      continue;
-    }
-    // The last block: its units before the terminator.
-    const std::uint32_t present = in_text & ((zeros & (0 - zeros)) - 1);
-    if ((wide & present) != 0) {
-      const std::uint32_t from80 = wide & present;
-      const std::uint32_t from800 = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(0x800)) & present;
-      const std::uint32_t pairs =
-          surrogate_kind(u, 0xD800) & (surrogate_kind(u, 0xDC00) >> 1) & present;
-      extra += static_cast<std::size_t>(__builtin_popcount(from80) + __builtin_popcount(from800) -
-                                        2 * __builtin_popcount(pairs));
-    }
-    *length = static_cast<std::size_t>(block + __builtin_ctz(zeros) - text);
-    return *length + extra +
-           static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(lanes, one)));
+  if (edge_block(block, ~0u << ((address & 63) / 2), text, extra, length)) return *length + extra;
+  for (block += 32; (reinterpret_cast<std::uintptr_t>(block) & 255) != 0; block += 32) {
+    if (edge_block(block, ~0u, text, extra, length)) return *length + extra;
   }
+  const __m512i above_ascii = words(0xFF80);
+  __m512i ge80 = _mm512_setzero_si512(), ge800 = ge80, pairs = ge80;
+  for (unsigned rounds = 0;; block += 128) {
+    const __m512i u0 = _mm512_load_si512(block), u1 = _mm512_load_si512(block + 32);
+    const __m512i u2 = _mm512_load_si512(block + 64), u3 = _mm512_load_si512(block + 96);
+    const __m512i low = _mm512_min_epu16(_mm512_min_epu16(u0, u1), _mm512_min_epu16(u2, u3));
+    if (_mm512_testn_epi16_mask(low, low) != 0) break;
+    const __m512i any = _mm512_or_si512(_mm512_or_si512(u0, u1), _mm512_or_si512(u2, u3));
+    if (_mm512_test_epi16_mask(any, above_ascii) == 0) continue;
+    // No block holds the terminator, so the unit after each is the text's.
+    count_block(block, u0, ge80, ge800, pairs);
+    count_block(block + 32, u1, ge80, ge800, pairs);
+    count_block(block + 64, u2, ge80, ge800, pairs);
+    count_block(block + 96, u3, ge80, ge800, pairs);
+    if (++rounds == 4096) {
+      extra += lane_sum(ge80, ge800, pairs);
+      ge80 = ge800 = pairs = _mm512_setzero_si512();
+      rounds = 0;
+    }
+  }
+  extra += lane_sum(ge80, ge800, pairs);
+  // One of the four blocks holds the terminator.
+  while (!edge_block(block, ~0u, text, extra, length)) block += 32;
+  return *length + extra;
 }
 
 IDMINT_AVX512 inline __m512i widen_units16(const char16_t* p) {
@@ -590,123 +625,198 @@ IDMINT_AVX512 void to_utf8(const char16_t* text, std::size_t length, char* out, 
 }
 
 // With VBMI2 the processor packs the bytes of each lane, which are the
-// nonzero ones (no byte of UTF-8 but the terminator is zero), and a masked
-// store writes only them.
+// nonzero ones (no byte of UTF-8 but the terminator is zero). Away from the
+// end of the output all 64 are stored, the bytes past those owed to be
+// written over by the next store; near it (`exact`) a masked store writes
+// only the bytes owed.
+template <bool exact>
 IDMINT_VBMI2 inline char* store_nonzero(__m512i bytes, char* out) {
   const std::uint64_t keep = _mm512_test_epi8_mask(bytes, bytes);
   const auto n = static_cast<unsigned>(__builtin_popcountll(keep));
-  _mm512_mask_storeu_epi8(out, n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1,
-                          _mm512_maskz_compress_epi8(keep, bytes));
+  const __m512i packed = _mm512_maskz_compress_epi8(keep, bytes);
+  if (exact) {
+    _mm512_mask_storeu_epi8(out, n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1, packed);
+  } else {
+    _mm512_storeu_si512(out, packed);
+  }
   return out + n;
 }
 
+// The most bytes two stores of a step write, owed or not.
+constexpr std::ptrdiff_t step_store_reach = 128;
+
 // 32 units below U+0800, one 16-bit lane each: the ASCII byte, or the lead
 // and the continuation byte.
+template <bool exact>
 IDMINT_VBMI2 inline char* two_byte32_vbmi2(__m512i u, char* out) {
-  const __m512i pair = _mm512_ternarylogic_epi32(
-      _mm512_srli_epi16(u, 6), _mm512_set1_epi16(static_cast<short>(0x80C0)),
-      _mm512_slli_epi16(_mm512_and_si512(u, _mm512_set1_epi16(0x3F)), 8), 0xFE);
-  return store_nonzero(
-      _mm512_mask_mov_epi16(pair, _mm512_cmplt_epu16_mask(u, _mm512_set1_epi16(0x80)), u), out);
+  const __m512i pair =
+      _mm512_ternarylogic_epi32(_mm512_srli_epi16(u, 6), words(0x80C0),
+                                _mm512_slli_epi16(_mm512_and_si512(u, words(0x3F)), 8), 0xFE);
+  return store_nonzero<exact>(
+      _mm512_mask_mov_epi16(pair, _mm512_cmplt_epu16_mask(u, words(0x80)), u), out);
 }
 
-// The last units, read through masks: the zeros past them give no bytes.
-IDMINT_VBMI2 inline char* encode_last16_vbmi2(const char16_t* p, const char16_t* end, char* out) {
-  const __m512i u = units16<true>(p, end);
-  const __mmask16 surrogate =
-      _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, lanes(0xF800)), lanes(0xD800));
-  return store_nonzero(encode_any16<true>(p, end, u, surrogate).bytes, out);
-}
+// The UTF-8 of a lane is built from a value c of up to 18 bits: a code point
+// of the BMP, or, for a pair, one half of its bits with its unit's kind in
+// bits 16 and 17. The float exponent of c gives its kind, and a kind its
+// marker bits and the bits it clears in the four fields of c that a
+// multishift puts in the lane's bytes (bits 18, 12, 6 and 0 up, the lead in
+// the lowest byte); the bytes a lane does not have come out zero.
+struct lane_kinds {
+  alignas(64) std::uint32_t marks[32];
+  alignas(64) std::uint32_t clears[32];
+};
 
-// The 32 units u at p, with pairs and unpaired surrogates if `pairs`, as
-// p[-1] and p[32] pair them. Each unit's first two bytes and last two are
-// worked out in 16-bit lanes, the bytes a unit does not have left zero, and
-// interleaved into 32-bit lanes. The units before and after each are moved
-// in by permutes: loads one unit apart the compiler rebuilds piece by piece.
-template <bool pairs>
-IDMINT_VBMI2 inline char* encode32_vbmi2(const char16_t* p, __m512i u, char* out) {
-  const __m512i low6 = words(0x3F), mark = words(0x80);
-  __m512i c = u;
-  __mmask32 pair_high = 0, pair_low = 0;
-  __m512i next = u;
-  if (pairs) {
-    const __m512i to_next =
-        _mm512_set_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
-                         13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-    const __m512i to_prev =
-        _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
-                         11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 32);
-    next = _mm512_permutex2var_epi16(u, to_next, words(p[32]));
-    const __m512i prev = _mm512_permutex2var_epi16(u, to_prev, words(p[-1]));
-    const __mmask32 high = surrogate_kind(u, 0xD800), low = surrogate_kind(u, 0xDC00);
-    pair_high = high & surrogate_kind(next, 0xDC00);
-    pair_low = low & surrogate_kind(prev, 0xD800);
-    c = _mm512_mask_mov_epi16(u, (high | low) & ~(pair_high | pair_low), words(0xFFFD));
-  }
-  const __mmask32 upto7f = _mm512_cmple_epu16_mask(c, words(0x7F));
-  const __mmask32 upto7ff = _mm512_cmple_epu16_mask(c, words(0x7FF));
-  const __m512i last = and_or(c, low6, mark);
-  const __m512i middle = and_or(_mm512_srli_epi16(c, 6), low6, mark);
-  __m512i b0 = _mm512_or_si512(_mm512_srli_epi16(c, 12), words(0xE0));
-  b0 = _mm512_mask_mov_epi16(b0, upto7ff, _mm512_or_si512(_mm512_srli_epi16(c, 6), words(0xC0)));
-  __m512i b1 = _mm512_mask_mov_epi16(middle, upto7ff, last);
-  __m512i last_two = last;
-  if (pairs) {
-    // A pair's code point less 0x10000, in the high unit's ten bits plus
-    // 0x40 (its bits 10 and up) and the low unit's ten.
-    const __m512i top = _mm512_add_epi16(_mm512_and_si512(u, words(0x3FF)), words(0x40));
-    const __m512i bottom = _mm512_and_si512(next, words(0x3FF));
-    b0 = _mm512_mask_mov_epi16(b0, pair_high,
-                               _mm512_or_si512(_mm512_srli_epi16(top, 8), words(0xF0)));
-    b1 = _mm512_mask_mov_epi16(b1, pair_high, and_or(_mm512_srli_epi16(top, 2), low6, mark));
-    const __m512i b2 =
-        _mm512_ternarylogic_epi32(_mm512_slli_epi16(_mm512_and_si512(top, words(3)), 4),
-                                  _mm512_srli_epi16(bottom, 6), mark, 0xFE);
-    const __m512i b3 = and_or(next, low6, mark);
-    last_two =
-        _mm512_mask_mov_epi16(last_two, pair_high, _mm512_or_si512(b2, _mm512_slli_epi16(b3, 8)));
-  }
-  __m512i first_two =
-      _mm512_mask_mov_epi16(_mm512_or_si512(b0, _mm512_slli_epi16(b1, 8)), upto7f, c);
-  last_two = _mm512_maskz_mov_epi16(~upto7ff, last_two);
-  if (pairs) {
-    // A pair's low unit gives no bytes of its own.
-    first_two = _mm512_maskz_mov_epi16(~pair_low, first_two);
-    last_two = _mm512_maskz_mov_epi16(~pair_low, last_two);
-  }
-  // Units 0-3, 8-11, ... in one, 4-7, 12-15, ... in the other.
-  const __m512i even = _mm512_unpacklo_epi16(first_two, last_two);
-  const __m512i odd = _mm512_unpackhi_epi16(first_two, last_two);
-  out = store_nonzero(
-      _mm512_permutex2var_epi64(even, _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0), odd), out);
-  return store_nonzero(
-      _mm512_permutex2var_epi64(even, _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4), odd), out);
-}
-
-IDMINT_VBMI2 void to_utf8_vbmi2(const char16_t* text, std::size_t length, char* out, std::size_t) {
-  const char16_t* const end = text + length;
-  // The first character alone, so that every step may read the unit before it.
-  out = encode_range(text, text + 1, out);
-  const char16_t* p = text + 1;
-  // Every store writes only bytes owed, so the end of the output needs no
-  // watching.
-  while (end - p >= 32) {
-    const __m512i units = _mm512_loadu_si512(p);
-    if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80))) == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
-      out += 32;
-    } else if (_mm512_cmpgt_epu16_mask(units, _mm512_set1_epi16(0x7FF)) == 0) {
-      out = two_byte32_vbmi2(units, out);
-    } else if (_mm512_cmpeq_epi16_mask(
-                   _mm512_and_si512(units, _mm512_set1_epi16(static_cast<short>(0xF800))),
-                   _mm512_set1_epi16(static_cast<short>(0xD800))) == 0) {
-      out = encode32_vbmi2<false>(p, units, out);
+constexpr lane_kinds make_lane_kinds() {
+  lane_kinds table{};
+  for (int i = 0; i < 32; ++i) {
+    // The exponent with these low five bits among those of 1 to 2^18 - 1;
+    // c == 0 (lanes past a text's end) lands with 2 and 3, as ASCII.
+    const int log2 = (i - 127) & 31;
+    std::uint32_t mark = 0x808080F0u, clear = 0xC0C0C0F8u;
+    if (log2 < 7) {
+      mark = 0, clear = 0x80FFFFFFu;
+    } else if (log2 < 11) {
+      mark = 0x80C00000u, clear = 0xC0E0FFFFu;
+    } else if (log2 < 16) {
+      mark = 0x8080E000u, clear = 0xC0C0F0FFu;
+    } else if (log2 == 16) {
+      // A pair's high unit: the lead and the first continuation byte.
+      mark = 0x80F00000u, clear = 0xC0F8FFFFu;
     } else {
-      out = encode32_vbmi2<true>(p, units, out);
+      // Its low unit: the two last continuation bytes.
+      mark = 0x80800000u, clear = 0xC0C0FFFFu;
     }
-    p += 32;
+    table.marks[i] = mark;
+    table.clears[i] = clear;
   }
-  for (; p < end; p += 16) out = encode_last16_vbmi2(p, end, out);
+  return table;
+}
+
+constexpr lane_kinds lane_kind_table = make_lane_kinds();
+
+struct kind_vectors {
+  __m512i marks_low, marks_high, clears_low, clears_high;
+};
+
+IDMINT_VBMI2 inline kind_vectors load_kinds() {
+  const lane_kinds& t = lane_kind_table;
+  return {_mm512_load_si512(t.marks), _mm512_load_si512(t.marks + 16), _mm512_load_si512(t.clears),
+          _mm512_load_si512(t.clears + 16)};
+}
+
+// Sixteen values c, one 32-bit lane each, into their UTF-8.
+IDMINT_VBMI2 inline __m512i utf8_lanes(__m512i c, const kind_vectors& kinds) {
+  const __m512i fields = _mm512_multishift_epi64_epi8(_mm512_set1_epi64(0x20262C3200060C12), c);
+  const __m512i kind = _mm512_srli_epi32(_mm512_castps_si512(_mm512_cvtepu32_ps(c)), 23);
+  const __m512i mark = _mm512_permutex2var_epi32(kinds.marks_low, kind, kinds.marks_high);
+  const __m512i clear = _mm512_permutex2var_epi32(kinds.clears_low, kind, kinds.clears_high);
+  return _mm512_ternarylogic_epi32(fields, clear, mark, 0xBA);  // (a & ~b) | c
+}
+
+// 32 units of the BMP, no surrogate among them.
+template <bool exact>
+IDMINT_VBMI2 inline char* bmp32_vbmi2(__m512i u, char* out, const kind_vectors& kinds) {
+  out = store_nonzero<exact>(utf8_lanes(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(u)), kinds),
+                             out);
+  return store_nonzero<exact>(
+      utf8_lanes(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(u, 1)), kinds), out);
+}
+
+// Any 32 units u, surrogates where `surrogate` is set, the unit after each in
+// `next` and the one before in `prev`. A pair's high unit gives the lead and
+// the first continuation byte, from bits 10 and up of the code point, which
+// are (high + 0x40) >> 2 below bit 9; its low unit the two others, from
+// (high << 10) | (low & 0x3FF) below bit 12. The bits above those are never
+// read. An unpaired surrogate gives U+FFFD.
+template <bool exact>
+IDMINT_VBMI2 inline char* any32_vbmi2(__m512i u, __m512i next, __m512i prev, __mmask32 surrogate,
+                                      char* out, const kind_vectors& kinds) {
+  const __mmask32 high = _mm512_mask_cmplt_epu16_mask(surrogate, u, words(0xDC00));
+  const __mmask32 low = _kandn_mask32(high, surrogate);
+  const __m512i kind = words(0xFC00);
+  const __mmask32 pair_high =
+      _mm512_mask_cmpeq_epi16_mask(high, _mm512_and_si512(next, kind), words(0xDC00));
+  const __mmask32 pair_low =
+      _mm512_mask_cmpeq_epi16_mask(low, _mm512_and_si512(prev, kind), words(0xD800));
+  const __mmask32 lone = _kandn_mask32(_kor_mask32(pair_high, pair_low), surrogate);
+  __m512i c = _mm512_mask_srli_epi16(u, pair_high, _mm512_add_epi16(u, words(0x40)), 2);
+  c = _mm512_mask_shldi_epi16(c, pair_low, prev, _mm512_slli_epi16(u, 6), 10);
+  c = _mm512_mask_mov_epi16(c, lone, words(0xFFFD));
+  const __m512i halves =
+      _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(pair_high, words(1)), pair_low, words(2));
+  // Units 0 to 15, then 16 to 31, each with its kind above it.
+  const __m512i with_half =
+      _mm512_set_epi16(47, 15, 46, 14, 45, 13, 44, 12, 43, 11, 42, 10, 41, 9, 40, 8, 39, 7, 38, 6,
+                       37, 5, 36, 4, 35, 3, 34, 2, 33, 1, 32, 0);
+  out =
+      store_nonzero<exact>(utf8_lanes(_mm512_permutex2var_epi16(c, with_half, halves), kinds), out);
+  return store_nonzero<exact>(
+      utf8_lanes(_mm512_permutex2var_epi16(c, _mm512_add_epi16(with_half, words(16)), halves),
+                 kinds),
+      out);
+}
+
+IDMINT_VBMI2 inline __mmask32 surrogates32(__m512i u) {
+  return _mm512_cmpeq_epi16_mask(_mm512_and_si512(u, words(0xF800)), words(0xD800));
+}
+
+// The 32 units at p, which may read the unit after them, the terminator at
+// most, and those of the units before them that `before` keeps; after ASCII,
+// the ASCII steps that follow, which write only bytes owed. Surrogates are
+// looked for first: taken before the other classes, a text with them runs
+// about a sixth faster on the processors measured, and one without them no
+// slower.
+template <bool exact>
+IDMINT_VBMI2 inline char* step32_vbmi2(const char16_t*& p, const char16_t* end,
+                                       std::uint32_t before, char* out, const kind_vectors& kinds) {
+  __m512i u = _mm512_loadu_si512(p);
+  const __mmask32 surrogate = surrogates32(u);
+  if (_cvtmask32_u32(surrogate) != 0) {
+    out = any32_vbmi2<exact>(u, _mm512_loadu_si512(p + 1), _mm512_maskz_loadu_epi16(before, p - 1),
+                             surrogate, out, kinds);
+  } else if (_mm512_test_epi16_mask(u, words(0xFF80)) == 0) {
+    for (;;) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(u));
+      out += 32;
+      p += 32;
+      if (end - p < 32) return out;
+      u = _mm512_loadu_si512(p);
+      if (_mm512_test_epi16_mask(u, words(0xFF80)) != 0) return out;
+    }
+  } else if (_mm512_cmpgt_epu16_mask(u, words(0x7FF)) == 0) {
+    out = two_byte32_vbmi2<exact>(u, out);
+  } else {
+    out = bmp32_vbmi2<exact>(u, out, kinds);
+  }
+  p += 32;
+  return out;
+}
+
+IDMINT_VBMI2 void to_utf8_vbmi2(const char16_t* text, std::size_t length, char* out,
+                                std::size_t bytes) {
+  const char16_t* const end = text + length;
+  char* const out_end = out + bytes;
+  const kind_vectors kinds = load_kinds();
+  const char16_t* p = text;
+  // The first step has no unit before it.
+  if (end - p >= 32) {
+    out = out_end - out >= step_store_reach ? step32_vbmi2<false>(p, end, ~1u, out, kinds)
+                                            : step32_vbmi2<true>(p, end, ~1u, out, kinds);
+  }
+  while (end - p >= 32 && out_end - out >= step_store_reach) {
+    out = step32_vbmi2<false>(p, end, ~0u, out, kinds);
+  }
+  while (end - p >= 32) out = step32_vbmi2<true>(p, end, ~0u, out, kinds);
+  // The last units, read through masks: the zeros past them give no bytes.
+  if (p < end) {
+    const auto left = static_cast<unsigned>(end - p);
+    const std::uint32_t present = _bzhi_u32(~0u, left);
+    const __m512i u = _mm512_maskz_loadu_epi16(present, p);
+    any32_vbmi2<true>(u, _mm512_maskz_loadu_epi16(present >> 1, p + 1),
+                      _mm512_maskz_loadu_epi16(p == text ? present & ~1u : present, p - 1),
+                      surrogates32(u), out, kinds);
+  }
 }
 
 // The copies of ASCII text, vectorised for this path by the compiler.

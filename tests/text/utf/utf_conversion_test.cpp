@@ -632,5 +632,46 @@ TEST_P(UtfConversion, PiecesInLongAsciiConvertAtEveryPlace) {
   }
 }
 
+// Surrogates, paired, unpaired and reversed, at every unit of a text of
+// two- and three-byte characters that starts at several places of a 256-byte
+// block: counting takes aligned blocks, four at a time from a 256-byte
+// boundary, and converting takes steps from the text's start, so a pair
+// falls across each of their ends; the last steps write at the result's end,
+// where no store may reach past it.
+TEST_P(UtfConversion, SurrogatesAtEveryPlaceInLongTextConvert) {
+  alignas(256) static wide_char buffer[512];
+  const text_row pieces[] = {
+      {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xF4\x8F\xBF\xBF"sv, u"\xDBFF\xDFFF"sv},
+      {"\xEF\xBF\xBD"sv, u"\xD800"sv},
+      {"\xEF\xBF\xBD"sv, u"\xDFFF"sv},
+      {"\xEF\xBF\xBD\xEF\xBF\xBD"sv, u"\xDC00\xD800"sv},
+      {"\xEF\xBF\xBD\xF0\x90\x80\x80"sv, u"\xD800\xD800\xDC00"sv},
+  };
+  const char32_t around[] = {0x65E5, 'a', 0xE9, 0x3B1, 0x20AC};
+  constexpr std::size_t length = 170;
+  for (const std::size_t shift : {0u, 1u, 2u, 31u, 33u, 63u, 64u, 95u, 127u}) {
+    for (const text_row& piece : pieces) {
+      for (std::size_t at = 0; at + piece.utf16.size() <= length; ++at) {
+        std::u16string utf16;
+        std::string utf8;
+        for (std::size_t i = 0; utf16.size() < length; ++i) {
+          if (utf16.size() == at) {
+            utf16 += piece.utf16;
+            utf8 += piece.utf8;
+          } else {
+            test::append_utf16(utf16, around[i % std::size(around)]);
+            test::append_utf8(utf8, around[i % std::size(around)]);
+          }
+        }
+        for (std::size_t i = 0; i <= utf16.size(); ++i) buffer[shift + i] = utf16.c_str()[i];
+        ASSERT_EQ(hex_bytes(view_of(utf16_to_utf8(buffer + shift))), hex_bytes(utf8))
+            << hex_units(piece.utf16) << " at " << at << ", text " << shift
+            << " units into a block";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace idmint
