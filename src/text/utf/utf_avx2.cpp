@@ -126,9 +126,10 @@ IDMINT_AVX2 inline __m256i units(int value) {
 }
 
 // The units of the characters that start in the sixteen bytes at p, and the
-// low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte.
-// Reads p[-1] to p[17]; writes sixteen units at out.
-IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+// low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte;
+// those of lanes from `from` on only. Reads p[-1] to p[17]; writes sixteen
+// units at out.
+IDMINT_AVX2 inline char16_t* decode16_from(const unsigned char* p, char16_t* out, unsigned from) {
   p = avx2_blocks::opaque(p);
   const __m256i prev = widen16(p - 1), b0 = widen16(p), b1 = widen16(p + 1), b2 = widen16(p + 2);
   const __m256i lead = _mm256_cmpgt_epi16(b0, units(0xBF));
@@ -153,8 +154,10 @@ IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
   unit = _mm256_blendv_epi8(unit, low, low_lane);
   // One mask byte a lane: bits 0-7 for the low eight lanes, 16-23 for the rest.
   const __m256i kept = _mm256_or_si256(_mm256_or_si256(ascii, lead), low_lane);
+  const std::uint32_t lanes = 0xFFFFu << from;
   const auto keep = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_packs_epi16(kept, _mm256_setzero_si256())));
+                        _mm256_movemask_epi8(_mm256_packs_epi16(kept, _mm256_setzero_si256()))) &
+                    ((lanes & 0xFF) | (lanes & 0xFF00) << 8);
   const unsigned first = keep & 0xFF, second = (keep >> 16) & 0xFF;
   const __m256i control = _mm256_inserti128_si256(
       _mm256_castsi128_si256(
@@ -165,6 +168,10 @@ IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
   out += __builtin_popcount(first);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
   return out + __builtin_popcount(second);
+}
+
+IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+  return decode16_from(p, out, 0);
 }
 
 // Whether the bytes [checked, end) are well formed and no sequence is cut
@@ -235,10 +242,23 @@ IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* 
     return false;
   }
   // In place while a step reads within the text and its terminator and
-  // writes within the result; then at most 16 bytes, or fewer than 16 units
-  // and so at most 3 + 15 * 3 bytes.
+  // writes within the result. Then at most 16 bytes, or fewer than 16 units
+  // and so at most 3 + 15 * 3 bytes, into scratch: steps while they read
+  // within the text, and one ending a byte before its end for the lanes not
+  // taken yet; the last byte of well-formed text is ASCII or a continuation.
   for (; end - p >= 17 && out_end - out >= 16; p += 16) out = decode16(p, out);
-  finish_by_steps<16, 48, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
+  if (length < 35) {
+    finish_by_steps<16, 48, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
+    return true;
+  }
+  char16_t scratch[48 + 16];
+  char16_t* w = scratch;
+  for (; end - p >= 17; p += 16) w = decode16(p, w);
+  if (p < end) {
+    w = decode16_from(end - 17, w, static_cast<unsigned>(p - (end - 17)));
+    if (end[-1] < 0x80) *w++ = end[-1];
+  }
+  std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
   return true;
 }
 
