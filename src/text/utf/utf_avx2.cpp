@@ -131,34 +131,42 @@ IDMINT_AVX2 inline __m256i units(int value) {
 // units at out.
 IDMINT_AVX2 inline char16_t* decode16_from(const unsigned char* p, char16_t* out, unsigned from) {
   p = avx2_blocks::opaque(p);
-  const __m256i prev = widen16(p - 1), b0 = widen16(p), b1 = widen16(p + 1), b2 = widen16(p + 2);
-  const __m256i lead = _mm256_cmpgt_epi16(b0, units(0xBF));
-  const __m256i lead3 = _mm256_cmpgt_epi16(b0, units(0xDF));
-  const __m256i lead4 = _mm256_cmpgt_epi16(b0, units(0xEF));
-  const __m256i low_lane = _mm256_cmpgt_epi16(prev, units(0xEF));
-  const __m256i ascii = _mm256_cmpgt_epi16(units(0x80), b0);
+  // The byte classes on the bytes, widened to their lanes for the blends.
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+  const auto at_least = [](__m128i v, int value) {
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(value))), v);
+  };
+  const __m128i lead8 = at_least(x, 0xC0), low_lane8 = at_least(before, 0xF0);
+  const __m256i lead = _mm256_cvtepi8_epi16(lead8);
+  const __m256i lead3 = _mm256_cvtepi8_epi16(at_least(x, 0xE0));
+  const __m256i lead4 = _mm256_cvtepi8_epi16(at_least(x, 0xF0));
+  const __m256i low_lane = _mm256_cvtepi8_epi16(low_lane8);
+  const __m256i b0 = _mm256_cvtepu8_epi16(x), b1 = widen16(p + 1), b2 = widen16(p + 2);
   const __m256i t1 = _mm256_and_si256(b1, units(0x3F)), t2 = _mm256_and_si256(b2, units(0x3F));
-  const __m256i two = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, units(0x1F)), 6), t1);
-  const __m256i three =
-      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_slli_epi16(t1, 6)), t2);
+  // The lead's bits then the next byte's six: two bytes' code point in the
+  // low eleven bits, and three bytes' once shifted on by six (the lead's
+  // bits above its low four leaving the lane).
+  const __m256i joined = _mm256_or_si256(_mm256_slli_epi16(b0, 6), t1);
+  const __m256i two = _mm256_and_si256(joined, units(0x7FF));
+  const __m256i three = _mm256_or_si256(_mm256_slli_epi16(joined, 6), t2);
+  // A pair's high unit: 0xD7C0 plus the code point's bits 20 to 10, which
+  // are the lead's three bits, the next byte's six and two of the third's.
   const __m256i high = _mm256_add_epi16(
-      units(0xD7C0),
-      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, units(7)), 8),
-                                      _mm256_slli_epi16(t1, 2)),
-                      _mm256_srli_epi16(t2, 4)));
+      units(0xD7C0), _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(joined, 2), units(0x7FC)),
+                                     _mm256_srli_epi16(t2, 4)));
   const __m256i low = _mm256_or_si256(
       _mm256_or_si256(units(0xDC00), _mm256_slli_epi16(_mm256_and_si256(b1, units(0x0F)), 6)), t2);
   __m256i unit = _mm256_blendv_epi8(b0, two, lead);
   unit = _mm256_blendv_epi8(unit, three, lead3);
   unit = _mm256_blendv_epi8(unit, high, lead4);
   unit = _mm256_blendv_epi8(unit, low, low_lane);
-  // One mask byte a lane: bits 0-7 for the low eight lanes, 16-23 for the rest.
-  const __m256i kept = _mm256_or_si256(_mm256_or_si256(ascii, lead), low_lane);
-  const std::uint32_t lanes = 0xFFFFu << from;
-  const auto keep = static_cast<std::uint32_t>(
-                        _mm256_movemask_epi8(_mm256_packs_epi16(kept, _mm256_setzero_si256()))) &
-                    ((lanes & 0xFF) | (lanes & 0xFF00) << 8);
-  const unsigned first = keep & 0xFF, second = (keep >> 16) & 0xFF;
+  // Bit i for a lane kept: ASCII, a lead or a pair's low unit.
+  const __m128i ascii8 = _mm_cmpgt_epi8(x, _mm_set1_epi8(-1));
+  const auto keep = static_cast<unsigned>(
+                        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(ascii8, lead8), low_lane8))) &
+                    (0xFFFFu << from);
+  const unsigned first = keep & 0xFF, second = keep >> 8;
   const __m256i control = _mm256_inserti128_si256(
       _mm256_castsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_units8[first].data()))),
