@@ -20,27 +20,61 @@ namespace {
 
 // Units of UTF-8 as if well formed, unchecked: one for every byte that is
 // no continuation byte, and one more for every four-byte lead, in byte
-// counters summed every 127 blocks (two a byte at most).
-IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
-  const __m256i last_continuation = _mm256_set1_epi8(static_cast<char>(0xBF));
+// counters (two a byte at most from each vector) summed every 63 steps of 64
+// bytes. The last bytes are counted from the 32 that end the text, less those
+// counted already.
+IDMINT_AVX2 inline __m256i units_of32(__m256i x) {
   const __m256i top = _mm256_set1_epi8(static_cast<char>(0xF0));
+  // Each mask lane is -1: subtracting both counts.
+  return _mm256_add_epi8(_mm256_cmpgt_epi8(x, _mm256_set1_epi8(static_cast<char>(0xBF))),
+                         _mm256_cmpeq_epi8(_mm256_and_si256(x, top), top));
+}
+
+// 32 zero bytes then 32 of all ones: the 32 from byte n keep the last n lanes.
+struct alignas(64) lane_masks {
+  unsigned char bytes[64];
+};
+constexpr lane_masks make_last_lanes() {
+  lane_masks masks{};
+  for (unsigned i = 32; i < 64; ++i) masks.bytes[i] = 0xFF;
+  return masks;
+}
+constexpr lane_masks last_lanes = make_last_lanes();
+
+IDMINT_AVX2 bool count_utf16(const unsigned char* s, std::size_t length, std::size_t* units) {
+  if (length < 32) return finish_count(s, 0, length, 0, true, units);
   __m256i sums = _mm256_setzero_si256(), high = _mm256_setzero_si256();
   std::size_t i = 0;
-  while (length - i >= 32) {
+  while (length - i >= 64) {
     __m256i counts = _mm256_setzero_si256();
-    for (std::size_t k = 0; k < 127 && length - i >= 32; ++k, i += 32) {
-      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-      high = _mm256_or_si256(high, x);
-      // Each mask lane is -1: subtracting it counts.
-      counts = _mm256_sub_epi8(counts, _mm256_cmpgt_epi8(x, last_continuation));
-      counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(_mm256_and_si256(x, top), top));
+    for (std::size_t k = 0; k < 63 && length - i >= 64; ++k, i += 64) {
+      const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+      const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+      high = _mm256_or_si256(high, _mm256_or_si256(x0, x1));
+      counts = _mm256_sub_epi8(counts, _mm256_add_epi8(units_of32(x0), units_of32(x1)));
     }
     sums = _mm256_add_epi64(sums, _mm256_sad_epu8(counts, _mm256_setzero_si256()));
   }
+  __m256i counts = _mm256_setzero_si256();
+  if (length - i >= 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    high = _mm256_or_si256(high, x);
+    counts = _mm256_sub_epi8(counts, units_of32(x));
+    i += 32;
+  }
+  if (i < length) {
+    const __m256i keep =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last_lanes.bytes + (length - i)));
+    const __m256i x = _mm256_and_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + length - 32)), keep);
+    high = _mm256_or_si256(high, x);
+    counts = _mm256_sub_epi8(counts, _mm256_and_si256(units_of32(x), keep));
+  }
+  sums = _mm256_add_epi64(sums, _mm256_sad_epu8(counts, _mm256_setzero_si256()));
   alignas(32) std::uint64_t lanes[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
-  std::size_t n = static_cast<std::size_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
-  return finish_count(s, i, length, n, _mm256_movemask_epi8(high) == 0, units);
+  *units = static_cast<std::size_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+  return *units != 0 && (*units != length || _mm256_movemask_epi8(high) == 0);
 }
 
 // The published check of Keiser and Lemire (see utf_vector_common.h).
@@ -92,35 +126,47 @@ IDMINT_AVX2 inline __m256i units(int value) {
 }
 
 // The units of the characters that start in the sixteen bytes at p, and the
-// low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte.
-// Reads p[-1] to p[17]; writes sixteen units at out.
-IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
-  const __m256i prev = widen16(p - 1), b0 = widen16(p), b1 = widen16(p + 1), b2 = widen16(p + 2);
-  const __m256i lead = _mm256_cmpgt_epi16(b0, units(0xBF));
-  const __m256i lead3 = _mm256_cmpgt_epi16(b0, units(0xDF));
-  const __m256i lead4 = _mm256_cmpgt_epi16(b0, units(0xEF));
-  const __m256i low_lane = _mm256_cmpgt_epi16(prev, units(0xEF));
-  const __m256i ascii = _mm256_cmpgt_epi16(units(0x80), b0);
+// low surrogate owed to a four-byte lead at p[-1], one 16-bit lane a byte;
+// those of lanes from `from` on only. Reads p[-1] to p[17]; writes sixteen
+// units at out.
+IDMINT_AVX2 inline char16_t* decode16_from(const unsigned char* p, char16_t* out, unsigned from) {
+  p = avx2_blocks::opaque(p);
+  // The byte classes on the bytes, widened to their lanes for the blends.
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+  const auto at_least = [](__m128i v, int value) {
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(value))), v);
+  };
+  const __m128i lead8 = at_least(x, 0xC0), low_lane8 = at_least(before, 0xF0);
+  const __m256i lead = _mm256_cvtepi8_epi16(lead8);
+  const __m256i lead3 = _mm256_cvtepi8_epi16(at_least(x, 0xE0));
+  const __m256i lead4 = _mm256_cvtepi8_epi16(at_least(x, 0xF0));
+  const __m256i low_lane = _mm256_cvtepi8_epi16(low_lane8);
+  const __m256i b0 = _mm256_cvtepu8_epi16(x), b1 = widen16(p + 1), b2 = widen16(p + 2);
   const __m256i t1 = _mm256_and_si256(b1, units(0x3F)), t2 = _mm256_and_si256(b2, units(0x3F));
-  const __m256i two = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, units(0x1F)), 6), t1);
-  const __m256i three =
-      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_slli_epi16(t1, 6)), t2);
+  // The lead's bits then the next byte's six: two bytes' code point in the
+  // low eleven bits, and three bytes' once shifted on by six (the lead's
+  // bits above its low four leaving the lane).
+  const __m256i joined = _mm256_or_si256(_mm256_slli_epi16(b0, 6), t1);
+  const __m256i two = _mm256_and_si256(joined, units(0x7FF));
+  const __m256i three = _mm256_or_si256(_mm256_slli_epi16(joined, 6), t2);
+  // A pair's high unit: 0xD7C0 plus the code point's bits 20 to 10, which
+  // are the lead's three bits, the next byte's six and two of the third's.
   const __m256i high = _mm256_add_epi16(
-      units(0xD7C0),
-      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, units(7)), 8),
-                                      _mm256_slli_epi16(t1, 2)),
-                      _mm256_srli_epi16(t2, 4)));
+      units(0xD7C0), _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(joined, 2), units(0x7FC)),
+                                     _mm256_srli_epi16(t2, 4)));
   const __m256i low = _mm256_or_si256(
       _mm256_or_si256(units(0xDC00), _mm256_slli_epi16(_mm256_and_si256(b1, units(0x0F)), 6)), t2);
   __m256i unit = _mm256_blendv_epi8(b0, two, lead);
   unit = _mm256_blendv_epi8(unit, three, lead3);
   unit = _mm256_blendv_epi8(unit, high, lead4);
   unit = _mm256_blendv_epi8(unit, low, low_lane);
-  // One mask byte a lane: bits 0-7 for the low eight lanes, 16-23 for the rest.
-  const __m256i kept = _mm256_or_si256(_mm256_or_si256(ascii, lead), low_lane);
-  const auto keep = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_packs_epi16(kept, _mm256_setzero_si256())));
-  const unsigned first = keep & 0xFF, second = (keep >> 16) & 0xFF;
+  // Bit i for a lane kept: ASCII, a lead or a pair's low unit.
+  const __m128i ascii8 = _mm_cmpgt_epi8(x, _mm_set1_epi8(-1));
+  const auto keep = static_cast<unsigned>(
+                        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(ascii8, lead8), low_lane8))) &
+                    (0xFFFFu << from);
+  const unsigned first = keep & 0xFF, second = keep >> 8;
   const __m256i control = _mm256_inserti128_si256(
       _mm256_castsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(pack_units8[first].data()))),
@@ -132,22 +178,39 @@ IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
   return out + __builtin_popcount(second);
 }
 
+IDMINT_AVX2 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
+  return decode16_from(p, out, 0);
+}
+
+// Whether the bytes [checked, end) are well formed and no sequence is cut
+// short by the end: 32 bytes at a time, the last 32 ending at the end (a
+// byte checked twice gives the same answer), so at least 35 bytes of text.
+IDMINT_AVX2 inline bool clean_to_end(const unsigned char* checked, const unsigned char* end,
+                                     __m256i errors) {
+  for (; end - checked >= 32; checked += 32) errors = _mm256_or_si256(errors, errors_at(checked));
+  if (checked < end) errors = _mm256_or_si256(errors, errors_at(end - 32));
+  return _mm256_testz_si256(errors, errors) && end[-1] < 0xC0 && end[-2] < 0xE0 && end[-3] < 0xF0;
+}
+
 // Checked while converted, 64 bytes a step: ASCII widened, blocks of two- or
 // three-byte characters by their fixed layouts, others sixteen bytes at a
-// time. A step checks its 64 bytes whatever it takes, so every byte is
-// checked once at least before the rest, which is checked before any of it
-// is written. Until then ill-formed text only costs a wasted result.
+// time. The check goes 32 bytes at a time from where it stopped to the end
+// of each block, each byte once, and all of the text is checked before the
+// rest is written. Until then ill-formed text only costs a wasted result.
 IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                           std::size_t units) {
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
   const unsigned char* p = s;
   if (!start_checked(s, p, out, units)) return false;
+  // Checked up to here; the blocks' ASCII bytes are passed over.
+  const unsigned char* checked = p;
   __m256i errors = _mm256_setzero_si256();
   bool cut_before = false;
   while (end - p >= 66 && out_end - out >= 64) {
     const __m256i x0 = load32(p), x1 = load32(p + 32);
     if (_mm256_movemask_epi8(_mm256_or_si256(x0, x1)) == 0) {
+      for (; checked < p; checked += 32) errors = _mm256_or_si256(errors, errors_at(checked));
       // Only a sequence cut short before the block could be wrong here.
       cut_before = cut_before || p[-1] >= 0xC0 || p[-2] >= 0xE0 || p[-3] >= 0xF0;
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
@@ -160,9 +223,11 @@ IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* 
                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(x1, 1)));
       out += 64;
       p += 64;
+      if (checked < p) checked = p;
       continue;
     }
-    errors = _mm256_or_si256(errors, _mm256_or_si256(errors_at(p), errors_at(p + 32)));
+    // Reads stay below p + 64, the block's own bytes.
+    for (; checked <= p + 32; checked += 32) errors = _mm256_or_si256(errors, errors_at(checked));
     // Bit i for a byte that starts a character (or is ASCII).
     const __m256i last_continuation = _mm256_set1_epi8(static_cast<char>(0xBF));
     const std::uint64_t starts =
@@ -178,11 +243,30 @@ IDMINT_AVX2 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* 
       p += 64;
     }
   }
-  if (cut_before || !_mm256_testz_si256(errors, errors) || !well_formed_rest<32, clean_at>(p, end))
+  if (cut_before) return false;
+  if (length >= 35) {
+    if (!clean_to_end(checked, end, errors)) return false;
+  } else if (!_mm256_testz_si256(errors, errors) || !well_formed_rest<32, clean_at>(checked, end)) {
     return false;
-  // The loop leaves fewer than 66 bytes, or fewer than 64 units and so at
-  // most 3 + 63 * 3 bytes.
-  finish_by_steps<16, 192, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
+  }
+  // In place while a step reads within the text and its terminator and
+  // writes within the result. Then at most 16 bytes, or fewer than 16 units
+  // and so at most 3 + 15 * 3 bytes, into scratch: steps while they read
+  // within the text, and one ending a byte before its end for the lanes not
+  // taken yet; the last byte of well-formed text is ASCII or a continuation.
+  for (; end - p >= 17 && out_end - out >= 16; p += 16) out = decode16(p, out);
+  if (length < 35) {
+    finish_by_steps<16, 48, decode16>(p, end, out, static_cast<std::size_t>(out_end - out));
+    return true;
+  }
+  char16_t scratch[48 + 16];
+  char16_t* w = scratch;
+  for (; end - p >= 17; p += 16) w = decode16(p, w);
+  if (p < end) {
+    w = decode16_from(end - 17, w, static_cast<unsigned>(p - (end - 17)));
+    if (end[-1] < 0x80) *w++ = end[-1];
+  }
+  std::memcpy(out, scratch, static_cast<std::size_t>(out_end - out) * sizeof(char16_t));
   return true;
 }
 

@@ -433,10 +433,11 @@ TEST_P(UtfConversion, OverlongContinuationRunsConvertAtEveryPlace) {
   }
 }
 
-// A piece, whole or broken, ending a mixed text of any length and followed
-// by a long ASCII run: the run's blocks are not checked themselves, so the
-// bytes before them, which a step of another kind left anywhere in a block,
-// must be.
+// A piece, whole or broken, ending a text of any length and followed by a
+// long ASCII run: the run's blocks are not checked themselves, so the bytes
+// before them, which a step of another kind left anywhere in a block, must
+// be. Texts of two- or three-byte characters only take blocks of a fixed
+// layout, which may stop short of the bytes they checked.
 TEST_P(UtfConversion, PiecesBeforeLongAsciiConvertAfterEveryPrefix) {
   const text_row pieces[] = {
       {"\xC3\xA9"sv, u"\x00E9"sv},
@@ -447,19 +448,26 @@ TEST_P(UtfConversion, PiecesBeforeLongAsciiConvertAfterEveryPrefix) {
       {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
       {"\xF0\x9F\x98\x80\x80"sv, u"\xD83D\xDE00\xFFFD"sv},
   };
-  const char32_t pattern[] = {0xE9, 'a', 0x65E5, 0x1F600, 0x3B1, 'b', 0x20AC};
-  std::string prefix8;
-  std::u16string prefix16;
-  for (std::size_t k = 0; k < 100; ++k) {
-    for (const text_row& piece : pieces) {
-      const std::string utf8 = prefix8 + std::string(piece.utf8) + std::string(150, 'z');
-      const std::u16string utf16 =
-          prefix16 + std::u16string(piece.utf16) + std::u16string(150, u'z');
-      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
-          << hex_bytes(piece.utf8) << " after " << k << " characters";
+  const std::u32string_view patterns[] = {
+      U"\u00E9a\u65E5\U0001F600\u03B1b\u20AC"sv,
+      U"\u65E5\u672C\u8A9E"sv,
+      U"\u00E9\u03B1"sv,
+  };
+  for (std::size_t n = 0; n < std::size(patterns); ++n) {
+    const std::u32string_view pattern = patterns[n];
+    std::string prefix8;
+    std::u16string prefix16;
+    for (std::size_t k = 0; k < 100; ++k) {
+      for (const text_row& piece : pieces) {
+        const std::string utf8 = prefix8 + std::string(piece.utf8) + std::string(150, 'z');
+        const std::u16string utf16 =
+            prefix16 + std::u16string(piece.utf16) + std::u16string(150, u'z');
+        ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+            << hex_bytes(piece.utf8) << " after " << k << " characters of pattern " << n;
+      }
+      test::append_utf8(prefix8, pattern[k % pattern.size()]);
+      test::append_utf16(prefix16, pattern[k % pattern.size()]);
     }
-    test::append_utf8(prefix8, pattern[k % std::size(pattern)]);
-    test::append_utf16(prefix16, pattern[k % std::size(pattern)]);
   }
 }
 
