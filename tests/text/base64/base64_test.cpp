@@ -119,6 +119,8 @@ const codec_row ill_formed_rows[] = {
     {"\x01\x04\x10"
      "ABC"sv,
      "=QQQQUJD"sv},
+    {"f\0"sv, "Zg==QQ"sv},      // pads that end the last group, then a tail:
+    {"fo\0\0"sv, "Zm8=QQQ"sv},  // the pads' places inside the length are zero
     {"ABC\0"sv, "QUJDQ=Q="sv},  // pads in the last group that do not end it
     {"ABCA\0"sv, "QUJDQQ=Q"sv},
     {"\0"sv, "Q===QQ"sv},
