@@ -323,10 +323,9 @@ path_codecs codecs_of(base64_path path) {
   using namespace base64_kernels;
   switch (path) {
 #if defined(__i386__) || defined(__x86_64__)
-    // Below one block of 64 characters the AVX-512 decoder would only pass
-    // the text on to narrower loops; the portable pairs are as fast there.
+    // Masked steps take even a few groups in one step.
     case base64_path::avx512:
-      return {encode_long<encode_avx512, 12>, decode_long<decode_avx512, 64>};
+      return {encode_long<encode_avx512, 12>, decode_long<decode_avx512, 16>};
     case base64_path::avx2:
       return {encode_long<encode_avx2, 16>, decode_long<decode_avx2, 16>};
     case base64_path::ssse3:

@@ -1,7 +1,6 @@
 // Base64 with AVX-512 (F, BW and VBMI): 48 bytes to 64 characters and back
-// per step, byte permutes looking characters up in whole tables. The encoder
-// takes its last groups with masked loads and stores; the decoder, whose
-// stores can run 16 bytes ahead, leaves its last blocks to the AVX2 loop.
+// per step, byte permutes looking characters up in whole tables. Both take
+// their last groups with masked loads and stores.
 #include "text/base64/base64_kernels.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -98,12 +97,27 @@ IDMINT_AVX512 inline __m512i decode_bytes(__m512i values) {
 
 }  // namespace
 
+// Steps that have 64 bytes to read take them with plain loads (the spread
+// uses the first 48), four at a time; the last steps and groups with masked
+// ones.
 IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, char* out) {
-  const __mmask64 step_in = first_lanes(48);
   std::size_t done = 0;
+  for (; n - done >= 3 * 48 + 64; done += 4 * 48, out += 4 * 64) {
+    const __m512i b0 = _mm512_loadu_si512(in + done);
+    const __m512i b1 = _mm512_loadu_si512(in + done + 48);
+    const __m512i b2 = _mm512_loadu_si512(in + done + 96);
+    const __m512i b3 = _mm512_loadu_si512(in + done + 144);
+    _mm512_storeu_si512(out, encode_step(b0));
+    _mm512_storeu_si512(out + 64, encode_step(b1));
+    _mm512_storeu_si512(out + 128, encode_step(b2));
+    _mm512_storeu_si512(out + 192, encode_step(b3));
+  }
+  for (; n - done >= 64; done += 48, out += 64) {
+    _mm512_storeu_si512(out, encode_step(_mm512_loadu_si512(in + done)));
+  }
+  const __mmask64 step_in = first_lanes(48);
   for (; n - done >= 48; done += 48, out += 64) {
-    const __m512i bytes = _mm512_maskz_loadu_epi8(step_in, in + done);
-    _mm512_storeu_si512(out, encode_step(bytes));
+    _mm512_storeu_si512(out, encode_step(_mm512_maskz_loadu_epi8(step_in, in + done)));
   }
   const std::size_t groups = (n - done) / 3;
   if (groups != 0) {
@@ -140,9 +154,22 @@ IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, 
     if (any_outside(outside, every_lane)) return done;
     _mm512_storeu_si512(out, decode_bytes(values));
   }
-  // Masked stores are slow on some processors that have them; the narrower
-  // loops take the rest.
-  return done + decode_avx2(in + done, n - done, out, room);
+  // The last groups, up to sixteen at a time, with masked loads and stores:
+  // lanes past the text read as zero, which is outside the alphabet, so only
+  // the text's own lanes are tested.
+  while (n - done >= 4) {
+    const std::size_t groups = std::min<std::size_t>({(n - done) / 4, 16, room / 3});
+    if (groups == 0) break;
+    const __mmask64 lanes = first_lanes(4 * groups);
+    __m512i outside;
+    const __m512i values = decode_values(_mm512_maskz_loadu_epi8(lanes, in + done), outside);
+    if (any_outside(outside, lanes)) break;
+    _mm512_mask_storeu_epi8(out, first_lanes(3 * groups), decode_bytes(values));
+    done += 4 * groups;
+    out += 3 * groups;
+    room -= 3 * groups;
+  }
+  return done;
 }
 
 }  // namespace idmint::base64_kernels
