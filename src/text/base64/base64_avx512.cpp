@@ -49,6 +49,9 @@ constexpr tables table = make_tables();
 
 constexpr __mmask64 every_lane = ~__mmask64{0};
 
+// From this many bytes or characters the loops' memory side starts aligned.
+constexpr std::size_t aligned_from = 4096;
+
 // The low `count` of 64 lanes.
 inline __mmask64 first_lanes(std::size_t count) {
   return count >= 64 ? every_lane : (__mmask64{1} << count) - 1;
@@ -102,6 +105,16 @@ IDMINT_AVX512 inline __m512i decode_bytes(__m512i values) {
 // ones.
 IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, char* out) {
   std::size_t done = 0;
+  // Long texts first take the groups that bring the stores to a cache line's
+  // start, so that none of them spans two lines.
+  const std::size_t offset = reinterpret_cast<std::uintptr_t>(out) % 64;
+  if (n >= aligned_from && offset % 4 == 0 && offset != 0) {
+    const std::size_t groups = (64 - offset) / 4;
+    const __m512i bytes = _mm512_maskz_loadu_epi8(first_lanes(3 * groups), in);
+    _mm512_mask_storeu_epi8(out, first_lanes(4 * groups), encode_step(bytes));
+    done = 3 * groups;
+    out += 4 * groups;
+  }
   for (; n - done >= 3 * 48 + 64; done += 4 * 48, out += 4 * 64) {
     const __m512i b0 = _mm512_loadu_si512(in + done);
     const __m512i b1 = _mm512_loadu_si512(in + done + 48);
@@ -131,20 +144,48 @@ IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, 
 IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, char* out,
                                         std::size_t room) {
   std::size_t done = 0;
+  // Long texts first take the groups that bring the loads to a cache line's
+  // start, so that none of them spans two lines.
+  const std::size_t offset = reinterpret_cast<std::uintptr_t>(in) % 64;
+  if (n >= aligned_from && offset % 4 == 0 && offset != 0) {
+    const std::size_t groups = (64 - offset) / 4;
+    const __mmask64 lanes = first_lanes(4 * groups);
+    __m512i outside;
+    const __m512i values = decode_values(_mm512_maskz_loadu_epi8(lanes, in), outside);
+    if (any_outside(outside, lanes)) return 0;
+    _mm512_mask_storeu_epi8(out, first_lanes(3 * groups), decode_bytes(values));
+    done = 4 * groups;
+    out += 3 * groups;
+    room -= 3 * groups;
+  }
   // Every block decoded and stored untested, the test once at the end: texts
   // are nearly always well formed. When it fails, the blocks are decoded
   // again one at a time, and what the first pass stored past the last good
   // one lies among the bytes of groups the caller decodes afresh.
-  const std::size_t blocks = room >= 64 ? std::min(n / 64, (room - 16) / 48) : 0;
+  const std::size_t blocks = room >= 64 ? std::min((n - done) / 64, (room - 16) / 48) : 0;
   __m512i outside_any = _mm512_setzero_si512();
-  for (std::size_t k = 0; k < blocks; ++k) {
+  // Two blocks a round, both loaded before the first store, which the
+  // compiler could not move past it.
+  const unsigned char* const at = in + done;
+  std::size_t k = 0;
+  for (; blocks - k >= 2; k += 2) {
+    const __m512i c0 = _mm512_loadu_si512(at + 64 * k);
+    const __m512i c1 = _mm512_loadu_si512(at + 64 * k + 64);
+    __m512i outside0, outside1;
+    const __m512i v0 = decode_values(c0, outside0);
+    const __m512i v1 = decode_values(c1, outside1);
+    outside_any = _mm512_ternarylogic_epi64(outside_any, outside0, outside1, 0xFE);
+    _mm512_storeu_si512(out + 48 * k, decode_bytes(v0));
+    _mm512_storeu_si512(out + 48 * k + 48, decode_bytes(v1));
+  }
+  if (k < blocks) {
     __m512i outside;
-    const __m512i values = decode_values(_mm512_loadu_si512(in + 64 * k), outside);
+    const __m512i values = decode_values(_mm512_loadu_si512(at + 64 * k), outside);
     outside_any = _mm512_or_si512(outside_any, outside);
     _mm512_storeu_si512(out + 48 * k, decode_bytes(values));
   }
   if (!any_outside(outside_any, every_lane)) {
-    done = 64 * blocks;
+    done += 64 * blocks;
     out += 48 * blocks;
     room -= 48 * blocks;
   }
