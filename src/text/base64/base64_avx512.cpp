@@ -143,6 +143,16 @@ IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, 
 
 IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, char* out,
                                         std::size_t room) {
+  // Up to a block, one masked step and nothing else.
+  if (n <= 64) {
+    const std::size_t groups = std::min(n / 4, room / 3);
+    const __mmask64 lanes = first_lanes(4 * groups);
+    __m512i outside;
+    const __m512i values = decode_values(_mm512_maskz_loadu_epi8(lanes, in), outside);
+    if (any_outside(outside, lanes)) return 0;
+    _mm512_mask_storeu_epi8(out, first_lanes(3 * groups), decode_bytes(values));
+    return 4 * groups;
+  }
   std::size_t done = 0;
   // Long texts first take the groups that bring the loads to a cache line's
   // start, so that none of them spans two lines.
