@@ -90,12 +90,17 @@ IDMINT_AVX512 inline bool any_outside(__m512i outside, __mmask64 lanes) {
   return (_mm512_movepi8_mask(outside) & lanes) != 0;
 }
 
-// The 48 bytes of 64 digit values, then 16 zero bytes: a store of all 64
-// leaves zeros past the block, as the callers expect.
+// The 48 bytes of 64 digit values, in the low lanes.
 IDMINT_AVX512 inline __m512i decode_bytes(__m512i values) {
   const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
   const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
-  return _mm512_maskz_permutexvar_epi8(first_lanes(48), load(table.pack), groups);
+  return permute(load(table.pack), groups);
+}
+
+// A block's 48 bytes, stored alone: stores that overlap the next block's are
+// much slower on some processors.
+IDMINT_AVX512 inline void store_block(char* out, __m512i values) {
+  _mm512_mask_storeu_epi8(out, first_lanes(48), decode_bytes(values));
 }
 
 }  // namespace
@@ -172,7 +177,7 @@ IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, 
   // are nearly always well formed. When it fails, the blocks are decoded
   // again one at a time, and what the first pass stored past the last good
   // one lies among the bytes of groups the caller decodes afresh.
-  const std::size_t blocks = room >= 64 ? std::min((n - done) / 64, (room - 16) / 48) : 0;
+  const std::size_t blocks = std::min((n - done) / 64, room / 48);
   __m512i outside_any = _mm512_setzero_si512();
   // Two blocks a round, both loaded before the first store, which the
   // compiler could not move past it.
@@ -185,25 +190,25 @@ IDMINT_AVX512 std::size_t decode_avx512(const unsigned char* in, std::size_t n, 
     const __m512i v0 = decode_values(c0, outside0);
     const __m512i v1 = decode_values(c1, outside1);
     outside_any = _mm512_ternarylogic_epi64(outside_any, outside0, outside1, 0xFE);
-    _mm512_storeu_si512(out + 48 * k, decode_bytes(v0));
-    _mm512_storeu_si512(out + 48 * k + 48, decode_bytes(v1));
+    store_block(out + 48 * k, v0);
+    store_block(out + 48 * k + 48, v1);
   }
   if (k < blocks) {
     __m512i outside;
     const __m512i values = decode_values(_mm512_loadu_si512(at + 64 * k), outside);
     outside_any = _mm512_or_si512(outside_any, outside);
-    _mm512_storeu_si512(out + 48 * k, decode_bytes(values));
+    store_block(out + 48 * k, values);
   }
   if (!any_outside(outside_any, every_lane)) {
     done += 64 * blocks;
     out += 48 * blocks;
     room -= 48 * blocks;
   }
-  for (; n - done >= 64 && room >= 64; done += 64, out += 48, room -= 48) {
+  for (; n - done >= 64 && room >= 48; done += 64, out += 48, room -= 48) {
     __m512i outside;
     const __m512i values = decode_values(_mm512_loadu_si512(in + done), outside);
     if (any_outside(outside, every_lane)) return done;
-    _mm512_storeu_si512(out, decode_bytes(values));
+    store_block(out, values);
   }
   // The last groups, up to sixteen at a time, with masked loads and stores:
   // lanes past the text read as zero, which is outside the alphabet, so only
