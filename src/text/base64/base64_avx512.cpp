@@ -109,6 +109,13 @@ IDMINT_AVX512 inline void store_block(char* out, __m512i values) {
 // uses the first 48), four at a time; the last steps and groups with masked
 // ones.
 IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, char* out) {
+  // Up to a step, one masked step and nothing else.
+  if (n <= 48) {
+    const std::size_t groups = n / 3;
+    const __m512i bytes = _mm512_maskz_loadu_epi8(first_lanes(3 * groups), in);
+    _mm512_mask_storeu_epi8(out, first_lanes(4 * groups), encode_step(bytes));
+    return 3 * groups;
+  }
   std::size_t done = 0;
   // Long texts first take the groups that bring the stores to a cache line's
   // start, so that none of them spans two lines.
