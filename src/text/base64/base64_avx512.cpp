@@ -103,6 +103,17 @@ IDMINT_AVX512 inline void store_block(char* out, __m512i values) {
   _mm512_mask_storeu_epi8(out, first_lanes(48), decode_bytes(values));
 }
 
+// The encoder's input 2 KiB ahead of a round, the three lines a round reads,
+// which the processor's own prefetching brings too late for long texts. The
+// address is reckoned as a number: it may lie past the input, which a
+// prefetch never reads.
+IDMINT_AVX512 inline void prefetch_ahead(const unsigned char* at) {
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(at) + 2048;
+  for (std::uintptr_t line = 0; line < 3 * 64; line += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + line), _MM_HINT_T0);
+  }
+}
+
 }  // namespace
 
 // Steps that have 64 bytes to read take them with plain loads (the spread
@@ -128,6 +139,7 @@ IDMINT_AVX512 std::size_t encode_avx512(const unsigned char* in, std::size_t n, 
     out += 4 * groups;
   }
   for (; n - done >= 3 * 48 + 64; done += 4 * 48, out += 4 * 64) {
+    prefetch_ahead(in + done);
     const __m512i b0 = _mm512_loadu_si512(in + done);
     const __m512i b1 = _mm512_loadu_si512(in + done + 48);
     const __m512i b2 = _mm512_loadu_si512(in + done + 96);
