@@ -1,4 +1,4 @@
-// Base64 of 6 B, 20 B, 1 KiB, 64 KiB and 1 MiB: ours (on the path this
+// Base64 of 6 to 64 B, 1 KiB, 64 KiB and 1 MiB: ours (on the path this
 // processor gets) against modp_b64, OpenSSL's EVP_EncodeBlock /
 // EVP_DecodeBlock and "alloc_copy", which only allocates a result of the same
 // size and copies it in; every call produces an owned narrow_string (see
@@ -20,7 +20,9 @@ namespace {
 
 using codec = narrow_string (*)(const narrow_string&);
 
-const std::size_t sizes[] = {6, 20, 1024, 65536, 1048576};
+// Short inputs both in the string's inline buffer and past it, with and
+// without pads.
+const std::size_t sizes[] = {6, 8, 20, 32, 64, 1024, 65536, 1048576};
 
 narrow_string bytes_of_size(std::size_t size) {
   narrow_string bytes(size, '\0');

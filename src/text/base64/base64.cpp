@@ -35,9 +35,11 @@ constexpr digit_pairs pair_table = make_digit_pairs();
 
 // Each character's contribution to the three bytes of its group, one table
 // per place: byte k of the group in bits 8k to 8k+7, so the bytes come out by
-// shifts, and on little-endian machines by one store. The pad carries a flag
-// in the top byte and no bits; characters outside the alphabet read as 0.
-constexpr std::uint32_t pad_flag = 1u << 24;
+// shifts, and on little-endian machines by one store. A pad carries no bits
+// and a flag of its place in the top byte (bit 27 - k for place k), so a
+// group's top byte says where its pads are; characters outside the alphabet
+// read as 0.
+constexpr std::uint32_t pad_flags = 0xFFu << 24;
 
 struct place_tables {
   std::uint32_t place[4][256];
@@ -53,12 +55,42 @@ constexpr place_tables make_place_tables() {
     for (std::uint32_t v = 0; v < 64; ++v) {
       tables.place[k][static_cast<unsigned char>(alphabet[v])] = in_byte_order(v << (18 - 6 * k));
     }
-    tables.place[k][static_cast<unsigned char>(pad)] = pad_flag;
+    tables.place[k][static_cast<unsigned char>(pad)] = 1u << (27 - k);
   }
   return tables;
 }
 
 constexpr place_tables decode_table = make_place_tables();
+
+// By a last group's pad places (its top byte): how many pads it counts (those
+// past the first place), and when they end it as in well-formed text ("xxx=",
+// "xx=="), which only shortens the result, the mask of the bytes it still
+// gives; zero otherwise.
+struct pad_ending {
+  std::uint32_t kept;
+  std::uint32_t pads;
+};
+
+struct pad_endings {
+  pad_ending of[16];
+};
+
+constexpr pad_endings make_pad_endings() {
+  pad_endings endings{};
+  for (std::uint32_t places = 0; places < 16; ++places) {
+    endings.of[places].pads = (places & 1) + (places >> 1 & 1) + (places >> 2 & 1);
+  }
+  endings.of[0].kept = 0xFFFFFF;
+  endings.of[1].kept = 0xFFFF;
+  endings.of[3].kept = 0xFF;
+  return endings;
+}
+
+constexpr pad_endings ending_table = make_pad_endings();
+
+inline pad_ending ending_of(std::uint32_t group) {
+  return ending_table.of[group >> 24];
+}
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr bool little_endian = true;
@@ -69,6 +101,12 @@ constexpr bool little_endian = false;
 inline std::uint32_t group_bytes(const unsigned char* in) {
   return decode_table.place[0][in[0]] | decode_table.place[1][in[1]] |
          decode_table.place[2][in[2]] | decode_table.place[3][in[3]];
+}
+
+inline void put_bytes(char* out, std::uint32_t v) {
+  out[0] = static_cast<char>(v);
+  out[1] = static_cast<char>(v >> 8);
+  out[2] = static_cast<char>(v >> 16);
 }
 
 inline void put_group(char* out, std::uint32_t v) {
@@ -147,36 +185,54 @@ std::size_t no_decode_kernel(const unsigned char*, std::size_t, char*, std::size
 // a fixed-size fill with no call, and cut to its length.
 constexpr std::size_t inline_chars = 15;
 
-narrow_string encode_short(const unsigned char* in, std::size_t n) {
+__attribute__((noinline)) narrow_string encode_short(const unsigned char* in, std::size_t n) {
   narrow_string text(inline_chars, '\0');
   encode_groups(in, n, &text[0]);
-  text.resize((n + 2) / 3 * 4);
+  const std::size_t size = (n + 2) / 3 * 4;
+  text.resize(size < inline_chars ? size : inline_chars);
   return text;
 }
 
-// Texts without pads, the usual case, in one pass; others by the general
-// rule, counting every pad.
-inline narrow_string decode_short(const unsigned char* in, std::size_t n) {
+// Every group by the general rule; returns the pads counted.
+__attribute__((noinline)) std::size_t decode_short_general(const unsigned char* in,
+                                                           std::size_t groups, char* out) {
+  std::size_t pads = 0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const unsigned char* group = in + 4 * g;
+    pads += (group[1] == pad) + (group[2] == pad) + (group[3] == pad);
+    decode_group_exact(group, 3 * g, out, inline_chars);
+  }
+  return pads;
+}
+
+// Texts without pads or with those of well-formed text, the usual cases, in
+// one pass; others by the general rule. Kept out of line, so that longer
+// texts reach their path without this one's register saves.
+__attribute__((noinline)) narrow_string decode_short(const unsigned char* in, std::size_t n) {
   narrow_string bytes(inline_chars, '\0');
   char* out = &bytes[0];
   const std::size_t groups = n / 4;
-  std::uint32_t flags = 0;
-  for (std::size_t g = 0; g < groups; ++g) {
-    const std::uint32_t v = group_bytes(in + 4 * g);
-    flags |= v;
-    out[3 * g] = static_cast<char>(v);
-    out[3 * g + 1] = static_cast<char>(v >> 8);
-    out[3 * g + 2] = static_cast<char>(v >> 16);
-  }
-  std::size_t pads = 0;
-  if ((flags & pad_flag) != 0) {
-    for (std::size_t g = 0; g < groups; ++g) {
-      const unsigned char* group = in + 4 * g;
-      pads += (group[1] == pad) + (group[2] == pad) + (group[3] == pad);
-      decode_group_exact(group, 3 * g, out, inline_chars);
+  std::size_t size = groups * 3 + n % 4 * 3 / 4;
+  if (groups != 0) {
+    std::uint32_t flags = 0;
+    std::size_t g = 0;
+    for (; g + 1 < groups; ++g) {
+      const std::uint32_t v = group_bytes(in + 4 * g);
+      flags |= v;
+      put_bytes(out + 3 * g, v);
+    }
+    const std::uint32_t last = group_bytes(in + 4 * g);
+    const pad_ending ending = ending_of(last);
+    if ((flags & pad_flags) == 0 && ending.kept != 0) {
+      // The pads' places, inside the buffer, are zero.
+      put_bytes(out + 3 * g, last & ending.kept);
+      size -= ending.pads;
+    } else {
+      size -= decode_short_general(in, groups, out);
     }
   }
-  bytes.resize(groups * 3 + n % 4 * 3 / 4 - pads);
+  // Never longer than the buffer, which the compiler is told: a shrink only.
+  bytes.resize(size < inline_chars ? size : inline_chars);
   return bytes;
 }
 
@@ -204,60 +260,55 @@ template <decode_kernel kernel, std::size_t least>
 narrow_string decode_long(const narrow_string& text) {
   const std::size_t n = text.size();
   const std::size_t groups = n / 4;
-  const std::size_t tail = n % 4 * 3 / 4;
+  const std::size_t bulk = groups - 1;
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   // Sized as if pads stood only in the last group, as in well-formed text;
   // a pad met earlier sends the text to the general rule, which shortens it.
-  const unsigned char* last = in + 4 * (groups - 1);
-  const std::size_t last_pads = (last[1] == pad) + (last[2] == pad) + (last[3] == pad);
-  const std::size_t size = groups * 3 + tail - last_pads;
+  const std::uint32_t last = group_bytes(in + 4 * bulk);
+  const pad_ending ending = ending_of(last);
+  const std::size_t size = groups * 3 + n % 4 * 3 / 4 - ending.pads;
   narrow_string bytes(size, '\0');
   char* out = &bytes[0];
 
   // The bulk: every group but the last, each of whose bytes the loops below
   // write whatever the kernel left there. Stores past the bulk write zeros
   // inside the result.
-  const std::size_t bulk = groups - 1;
   std::size_t g = 0;
-  if (4 * bulk >= least) {
-    g = kernel(in, 4 * bulk, out, size) / 4;
-    in += 4 * g;
-    out += 3 * g;
-  }
+  if (4 * bulk >= least) g = kernel(in, 4 * bulk, out, size) / 4;
+  const unsigned char* at = in + 4 * g;
+  char* to = out + 3 * g;
   std::uint32_t flags = 0;
-  if (little_endian) {
-    // Two groups per eight-byte store, while the store ends inside the result.
-    const char* const end = bytes.data() + size;
-    for (; bulk - g >= 2 && end - out >= 8; g += 2, in += 8, out += 6) {
-      const std::uint32_t v0 = group_bytes(in);
-      const std::uint32_t v1 = group_bytes(in + 4);
+  // Two groups per eight-byte store, while the store ends inside the result:
+  // up to the bulk's end when the last group gives two bytes or more.
+  const std::size_t pairs_end = size >= 3 * bulk + 2 ? bulk : bulk - 1;
+  if (little_endian && pairs_end > g) {
+    for (const unsigned char* const stop = at + (pairs_end - g) / 2 * 8; at != stop;
+         at += 8, to += 6) {
+      const std::uint32_t v0 = group_bytes(at);
+      const std::uint32_t v1 = group_bytes(at + 4);
       flags |= v0 | v1;
       const std::uint64_t both = v0 | (std::uint64_t{v1} << 24);
-      std::memcpy(out, &both, 8);
+      std::memcpy(to, &both, 8);
     }
   }
-  for (; g < bulk; ++g, in += 4, out += 3) {
-    const std::uint32_t v = group_bytes(in);
+  for (const unsigned char* const stop = in + 4 * bulk; at != stop; at += 4, to += 3) {
+    const std::uint32_t v = group_bytes(at);
     flags |= v;
-    out[0] = static_cast<char>(v);
-    out[1] = static_cast<char>(v >> 8);
-    out[2] = static_cast<char>(v >> 16);
+    put_bytes(to, v);
   }
-  if ((flags & pad_flag) != 0) {
+  if ((flags & pad_flags) != 0) {
     decode_general(text, bytes);
     return bytes;
   }
-  // The last group: one or two pads that end it, as in well-formed text, have
-  // already shortened the result; other pads go by the general rule.
-  const bool padded_end = last_pads == 0 || (last_pads == 1 && in[3] == pad) ||
-                          (last_pads == 2 && in[2] == pad && in[3] == pad);
-  if (padded_end) {
-    const std::uint32_t v = group_bytes(in);
-    out[0] = static_cast<char>(v);
-    if (last_pads < 2) out[1] = static_cast<char>(v >> 8);
-    if (last_pads < 1) out[2] = static_cast<char>(v >> 16);
+  // The last group: pads that end it as in well-formed text have already
+  // shortened the result, and their places stay zero; other pads go by the
+  // general rule.
+  if (ending.kept != 0) {
+    to[0] = static_cast<char>(last);
+    if (ending.pads < 2) to[1] = static_cast<char>(last >> 8);
+    if (ending.pads < 1) to[2] = static_cast<char>(last >> 16);
   } else {
-    decode_group_exact(in, 3 * bulk, &bytes[0], size);
+    decode_group_exact(at, 3 * bulk, out, size);
   }
   return bytes;
 }
@@ -272,10 +323,9 @@ path_codecs codecs_of(base64_path path) {
   using namespace base64_kernels;
   switch (path) {
 #if defined(__i386__) || defined(__x86_64__)
-    // Below one block of 64 characters the AVX-512 decoder would only pass
-    // the text on to narrower loops; the portable pairs are as fast there.
+    // Masked steps take even a few groups in one step.
     case base64_path::avx512:
-      return {encode_long<encode_avx512, 12>, decode_long<decode_avx512, 64>};
+      return {encode_long<encode_avx512, 12>, decode_long<decode_avx512, 16>};
     case base64_path::avx2:
       return {encode_long<encode_avx2, 16>, decode_long<decode_avx2, 16>};
     case base64_path::ssse3:

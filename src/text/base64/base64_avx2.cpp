@@ -73,24 +73,29 @@ IDMINT_AVX2 inline __m256i group_bytes(__m256i values) {
                                5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
-// One round of 24 bytes at `in`, read from four before them, to 32
-// characters.
-IDMINT_AVX2 inline void encode_round(const unsigned char* in, char* out, __m256i shifted,
-                                     __m256i multipliers) {
-  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 4));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                      digit_chars(digit_values(bytes, shifted, multipliers)));
+// The 32 characters of 24 bytes at `in`, loaded from four before them.
+IDMINT_AVX2 inline __m256i load_shifted(const unsigned char* in) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 4));
 }
 
-// One round of 32 characters to 24 bytes (and 8 zeros); nonzero lanes of
-// `bad` mark characters outside the alphabet.
-IDMINT_AVX2 inline __m256i decode_round(const unsigned char* in, char* out) {
-  __m256i bad;
-  const __m256i values = char_values(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), bad);
-  const __m256i bytes = group_bytes(values);
+IDMINT_AVX2 inline void store_chars(char* out, __m256i chars) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), chars);
+}
+
+// 32 characters to their 24 bytes, in each lane's low twelve; nonzero lanes
+// of `bad` mark characters outside the alphabet.
+IDMINT_AVX2 inline __m256i round_bytes(__m256i chars, __m256i& bad) {
+  return group_bytes(char_values(chars, bad));
+}
+
+IDMINT_AVX2 inline __m256i load_chars(const unsigned char* in) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+}
+
+// The 24 bytes (and 8 zeros) of one round.
+IDMINT_AVX2 inline void store_round(char* out, __m256i bytes) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
-  return bad;
 }
 
 }  // namespace
@@ -111,18 +116,22 @@ IDMINT_AVX2 std::size_t encode_avx2(const unsigned char* in, std::size_t n, char
   // multiply into two shifts and a blend.
   __m256i multipliers = _mm256_set1_epi32(0x01000010);
   __asm__("" : "+x"(multipliers));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                      digit_chars(digit_values(first, spread, multipliers)));
-  // A round reads 28 bytes from its start; four at once while all fit.
+  store_chars(out, digit_chars(digit_values(first, spread, multipliers)));
+  // A round reads 28 bytes from its start; four at once while all fit, every
+  // load before the first store, which the compiler could not move past it.
   std::size_t done = 24;
   out += 32;
   for (; n - done >= 72 + 28; done += 96, out += 128) {
-    encode_round(in + done, out, shifted, multipliers);
-    encode_round(in + done + 24, out + 32, shifted, multipliers);
-    encode_round(in + done + 48, out + 64, shifted, multipliers);
-    encode_round(in + done + 72, out + 96, shifted, multipliers);
+    const __m256i b0 = load_shifted(in + done), b1 = load_shifted(in + done + 24);
+    const __m256i b2 = load_shifted(in + done + 48), b3 = load_shifted(in + done + 72);
+    store_chars(out, digit_chars(digit_values(b0, shifted, multipliers)));
+    store_chars(out + 32, digit_chars(digit_values(b1, shifted, multipliers)));
+    store_chars(out + 64, digit_chars(digit_values(b2, shifted, multipliers)));
+    store_chars(out + 96, digit_chars(digit_values(b3, shifted, multipliers)));
   }
-  for (; n - done >= 28; done += 24, out += 32) encode_round(in + done, out, shifted, multipliers);
+  for (; n - done >= 28; done += 24, out += 32) {
+    store_chars(out, digit_chars(digit_values(load_shifted(in + done), shifted, multipliers)));
+  }
   return done + encode_ssse3(in + done, n - done, out);
 }
 
@@ -137,15 +146,23 @@ IDMINT_AVX2 std::size_t decode_avx2(const unsigned char* in, std::size_t n, char
   for (; rounds - r >= 4; r += 4) {
     const unsigned char* from = in + 32 * r;
     char* to = out + 24 * r;
-    // In order: each round's store runs into the next round's bytes.
-    __m256i bad = decode_round(from, to);
-    bad = _mm256_or_si256(bad, decode_round(from + 32, to + 24));
-    bad = _mm256_or_si256(bad, decode_round(from + 64, to + 48));
-    bad = _mm256_or_si256(bad, decode_round(from + 96, to + 72));
+    // Every load before the first store, which the compiler could not move
+    // past it; the stores in order, as each runs into the next round's bytes.
+    const __m256i c0 = load_chars(from), c1 = load_chars(from + 32);
+    const __m256i c2 = load_chars(from + 64), c3 = load_chars(from + 96);
+    __m256i bad0, bad1, bad2, bad3;
+    const __m256i b0 = round_bytes(c0, bad0), b1 = round_bytes(c1, bad1);
+    const __m256i b2 = round_bytes(c2, bad2), b3 = round_bytes(c3, bad3);
+    store_round(to, b0);
+    store_round(to + 24, b1);
+    store_round(to + 48, b2);
+    store_round(to + 72, b3);
+    const __m256i bad = _mm256_or_si256(_mm256_or_si256(bad0, bad1), _mm256_or_si256(bad2, bad3));
     if (!_mm256_testz_si256(bad, bad)) break;
   }
   for (; r < rounds; ++r) {
-    const __m256i bad = decode_round(in + 32 * r, out + 24 * r);
+    __m256i bad;
+    store_round(out + 24 * r, round_bytes(load_chars(in + 32 * r), bad));
     if (!_mm256_testz_si256(bad, bad)) return 32 * r;
   }
   return 32 * r + decode_ssse3(in + 32 * r, n - 32 * r, out + 24 * r, room - 24 * r);

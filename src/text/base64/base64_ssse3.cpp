@@ -65,37 +65,50 @@ IDMINT_SSSE3 inline __m128i group_bytes(__m128i values) {
                           _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
-// One round of 16 characters to 12 bytes (and 4 zeros).
-IDMINT_SSSE3 inline __m128i decode_round(const unsigned char* in, char* out) {
-  __m128i bad;
-  const __m128i values = char_values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), bad);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group_bytes(values));
-  return bad;
+IDMINT_SSSE3 inline __m128i load16(const unsigned char* in) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
 }
 
-IDMINT_SSSE3 inline void encode_round(const unsigned char* in, char* out) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digit_chars(digit_values(bytes)));
+IDMINT_SSSE3 inline void store16(char* out, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+}
+
+IDMINT_SSSE3 inline __m128i encode_round(__m128i bytes) {
+  return digit_chars(digit_values(bytes));
+}
+
+// 16 characters to their 12 bytes (and 4 zeros); nonzero lanes of `bad`
+// mark characters outside the alphabet.
+IDMINT_SSSE3 inline __m128i decode_round(__m128i chars, __m128i& bad) {
+  return group_bytes(char_values(chars, bad));
+}
+
+IDMINT_SSSE3 inline bool any_bad(__m128i bad) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF;
 }
 
 }  // namespace
 
-// A round reads 16 bytes from its start; four at once while all fit.
+// A round reads 16 bytes from its start; four at once while all fit. In
+// each block of four every load comes before the first store, which the
+// compiler could not move past it (the two may overlap, for all it knows).
 IDMINT_SSSE3 std::size_t encode_ssse3(const unsigned char* in, std::size_t n, char* out) {
   std::size_t done = 0;
   for (; n - done >= 36 + 16; done += 48, out += 64) {
-    encode_round(in + done, out);
-    encode_round(in + done + 12, out + 16);
-    encode_round(in + done + 24, out + 32);
-    encode_round(in + done + 36, out + 48);
+    const __m128i b0 = load16(in + done), b1 = load16(in + done + 12);
+    const __m128i b2 = load16(in + done + 24), b3 = load16(in + done + 36);
+    store16(out, encode_round(b0));
+    store16(out + 16, encode_round(b1));
+    store16(out + 32, encode_round(b2));
+    store16(out + 48, encode_round(b3));
   }
-  for (; n - done >= 16; done += 12, out += 16) encode_round(in + done, out);
+  for (; n - done >= 16; done += 12, out += 16) store16(out, encode_round(load16(in + done)));
   return done;
 }
 
-// Four rounds between checks while the text and the room allow; a block of
-// four that holds another character is taken again round by round, to stop
-// just before it.
+// Four rounds between checks while the text and the room allow, their loads
+// first; a block of four that holds another character is taken again round
+// by round, to stop just before it.
 IDMINT_SSSE3 std::size_t decode_ssse3(const unsigned char* in, std::size_t n, char* out,
                                       std::size_t room) {
   // A round stores 16 bytes, so round k may run while 12 k + 16 <= room.
@@ -104,16 +117,22 @@ IDMINT_SSSE3 std::size_t decode_ssse3(const unsigned char* in, std::size_t n, ch
   for (; rounds - r >= 4; r += 4) {
     const unsigned char* from = in + 16 * r;
     char* to = out + 12 * r;
+    const __m128i c0 = load16(from), c1 = load16(from + 16);
+    const __m128i c2 = load16(from + 32), c3 = load16(from + 48);
+    __m128i bad0, bad1, bad2, bad3;
+    const __m128i b0 = decode_round(c0, bad0), b1 = decode_round(c1, bad1);
+    const __m128i b2 = decode_round(c2, bad2), b3 = decode_round(c3, bad3);
     // In order: each round's store runs into the next round's bytes.
-    __m128i bad = decode_round(from, to);
-    bad = _mm_or_si128(bad, decode_round(from + 16, to + 12));
-    bad = _mm_or_si128(bad, decode_round(from + 32, to + 24));
-    bad = _mm_or_si128(bad, decode_round(from + 48, to + 36));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF) break;
+    store16(to, b0);
+    store16(to + 12, b1);
+    store16(to + 24, b2);
+    store16(to + 36, b3);
+    if (any_bad(_mm_or_si128(_mm_or_si128(bad0, bad1), _mm_or_si128(bad2, bad3)))) break;
   }
   for (; r < rounds; ++r) {
-    const __m128i bad = decode_round(in + 16 * r, out + 12 * r);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF) break;
+    __m128i bad;
+    store16(out + 12 * r, decode_round(load16(in + 16 * r), bad));
+    if (any_bad(bad)) break;
   }
   return 16 * r;
 }

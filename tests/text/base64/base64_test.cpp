@@ -119,6 +119,8 @@ const codec_row ill_formed_rows[] = {
     {"\x01\x04\x10"
      "ABC"sv,
      "=QQQQUJD"sv},
+    {"f\0"sv, "Zg==QQ"sv},      // pads that end the last group, then a tail:
+    {"fo\0\0"sv, "Zm8=QQQ"sv},  // the pads' places inside the length are zero
     {"ABC\0"sv, "QUJDQ=Q="sv},  // pads in the last group that do not end it
     {"ABCA\0"sv, "QUJDQQ=Q"sv},
     {"\0"sv, "Q===QQ"sv},
@@ -197,6 +199,7 @@ TEST_P(Base64, ResultsAreSizedExactly) {
     for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 131 + 1);
     const narrow_string text = base64_encode(bytes);
     EXPECT_EQ(text.capacity(), text.size());
+    EXPECT_EQ(view_of(text), reference_encode(view_of(bytes)));
     const narrow_string decoded = base64_decode(text);
     EXPECT_EQ(decoded.capacity(), length);
     EXPECT_EQ(view_of(decoded), view_of(bytes));
@@ -207,8 +210,11 @@ TEST_P(Base64, LongTextsDecodeByTheRulesWhereverTheyAreDamaged) {
   std::string bytes;
   for (std::size_t i = 0; i < 9000; ++i) bytes += static_cast<char>(i * 89 + 7);
   const std::string text = reference_encode(bytes) + "QQ";
-  // Around the ends of the vector blocks, far into the text, and at its end.
-  for (std::size_t place : {0, 63, 64, 4095, 4096, 4097, 8190, 8192, 11000, 11999, 12001}) {
+  // Around the ends of the vector blocks and of the groups a long text's
+  // loads start with (up to a cache line's), far into the text, and at its
+  // end.
+  for (std::size_t place :
+       {0, 15, 16, 31, 32, 47, 48, 63, 64, 4095, 4096, 4097, 8190, 8192, 11000, 11999, 12001}) {
     for (char c : {'=', '\n', '\x80', '-'}) {
       std::string changed = text;
       changed[place] = c;
