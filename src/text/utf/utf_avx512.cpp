@@ -183,8 +183,37 @@ IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
   return out + __builtin_popcount(keep);
 }
 
-// Checked while converted, 64 bytes a step: ASCII widened, others sixteen
-// bytes at a time. Ill-formed text only costs a wasted result: the rest is
+// 64 bytes of two-byte characters into 32 units.
+IDMINT_AVX512 inline __m512i two_byte32(__m512i x) {
+  return _mm512_ternarylogic_epi32(
+      _mm512_slli_epi16(x, 6), _mm512_set1_epi16(0x07C0),
+      _mm512_and_si512(_mm512_srli_epi16(x, 8), _mm512_set1_epi16(0x3F)), 0xEA);
+}
+
+// Sixteen three-byte characters, the first 48 of the 64 bytes x, into their
+// units: four 12-byte windows, one a 128-bit lane, each character spread
+// into a 32-bit lane (last byte lowest) and its bits picked in place.
+IDMINT_AVX512 inline __m256i three_byte16(__m512i x) {
+  const __m512i windows = _mm512_permutexvar_epi32(
+      _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12), x);
+  const __m512i spread =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
+  const __m512i l = _mm512_shuffle_epi8(windows, spread);
+  // Bits 0-5 from the last byte, 6-11 from the middle one, 12-15 from the lead.
+  const __m512i low12 =
+      _mm512_ternarylogic_epi32(l, _mm512_srli_epi32(l, 2), lanes(0x3F), 0xE4);  // c ? a : b
+  return _mm512_cvtepi32_epi16(
+      _mm512_ternarylogic_epi32(low12, _mm512_srli_epi32(l, 4), lanes(0x0FFF), 0xE4));
+}
+
+// Starts of characters at bytes 0, 3, ..., 45 and 48 only: sixteen
+// three-byte characters, the last ended by the start at byte 48.
+constexpr std::uint64_t three_byte16_mask = (std::uint64_t{1} << 49) - 1;
+constexpr std::uint64_t three_byte16_starts = 0x1249249249249u;
+
+// Checked while converted, 64 bytes a step: ASCII widened, blocks of two- or
+// three-byte characters by their fixed layouts, others sixteen bytes at a
+// time. Ill-formed text only costs a wasted result: the rest is
 // checked before any of it is written.
 IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                             std::size_t units) {
@@ -197,6 +226,19 @@ IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t
     const __m512i x = _mm512_loadu_si512(p);
     if (take_ascii(x, check, p, out)) continue;
     if (!check.cover(p, end)) break;
+    const std::uint64_t starts = _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(-65));
+    if (two_byte_block(starts, p)) {
+      _mm512_storeu_si512(out, two_byte32(x));
+      out += 32;
+      p += 64;
+      continue;
+    }
+    if ((starts & three_byte16_mask) == three_byte16_starts) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), three_byte16(x));
+      out += 16;
+      p += 48;
+      continue;
+    }
     out = decode16(p, out);
     out = decode16(p + 16, out);
     out = decode16(p + 32, out);
@@ -313,13 +355,6 @@ IDMINT_VBMI2 inline __m512i three_byte21(__m512i x) {
       _mm512_slli_epi16(first_two, 12),
       _mm512_and_si512(_mm512_srli_epi16(first_two, 2), _mm512_set1_epi16(0x0FC0)),
       _mm512_and_si512(third, _mm512_set1_epi16(0x3F)), 0xFE);
-}
-
-// 64 bytes of two-byte characters into 32 units.
-IDMINT_AVX512 inline __m512i two_byte32(__m512i x) {
-  return _mm512_ternarylogic_epi32(
-      _mm512_slli_epi16(x, 6), _mm512_set1_epi16(0x07C0),
-      _mm512_and_si512(_mm512_srli_epi16(x, 8), _mm512_set1_epi16(0x3F)), 0xEA);
 }
 
 IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, char16_t* out,
