@@ -3,7 +3,7 @@
 // sixteen bytes at a time, one 32-bit lane a byte, the lanes that give a unit
 // packed by compress; with VBMI and VBMI2, up to 32 units a step, each
 // gathered from its bytes by byte permutes. UTF-16 to UTF-8 packs its bytes
-// with the shared eight-byte tables, or with VBMI2 by compress.
+// by the AVX2 path's shuffles, or with VBMI2 by compress.
 // GCC 12 builds AVX-512 values from its own _mm512_undefined_* and then
 // reports them as uninitialised inside its headers.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -183,8 +183,37 @@ IDMINT_AVX512 inline char16_t* decode16(const unsigned char* p, char16_t* out) {
   return out + __builtin_popcount(keep);
 }
 
-// Checked while converted, 64 bytes a step: ASCII widened, others sixteen
-// bytes at a time. Ill-formed text only costs a wasted result: the rest is
+// 64 bytes of two-byte characters into 32 units.
+IDMINT_AVX512 inline __m512i two_byte32(__m512i x) {
+  return _mm512_ternarylogic_epi32(
+      _mm512_slli_epi16(x, 6), _mm512_set1_epi16(0x07C0),
+      _mm512_and_si512(_mm512_srli_epi16(x, 8), _mm512_set1_epi16(0x3F)), 0xEA);
+}
+
+// Sixteen three-byte characters, the first 48 of the 64 bytes x, into their
+// units: four 12-byte windows, one a 128-bit lane, each character spread
+// into a 32-bit lane (last byte lowest) and its bits picked in place.
+IDMINT_AVX512 inline __m256i three_byte16(__m512i x) {
+  const __m512i windows = _mm512_permutexvar_epi32(
+      _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12), x);
+  const __m512i spread =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
+  const __m512i l = _mm512_shuffle_epi8(windows, spread);
+  // Bits 0-5 from the last byte, 6-11 from the middle one, 12-15 from the lead.
+  const __m512i low12 =
+      _mm512_ternarylogic_epi32(l, _mm512_srli_epi32(l, 2), lanes(0x3F), 0xE4);  // c ? a : b
+  return _mm512_cvtepi32_epi16(
+      _mm512_ternarylogic_epi32(low12, _mm512_srli_epi32(l, 4), lanes(0x0FFF), 0xE4));
+}
+
+// Starts of characters at bytes 0, 3, ..., 45 and 48 only: sixteen
+// three-byte characters, the last ended by the start at byte 48.
+constexpr std::uint64_t three_byte16_mask = (std::uint64_t{1} << 49) - 1;
+constexpr std::uint64_t three_byte16_starts = 0x1249249249249u;
+
+// Checked while converted, 64 bytes a step: ASCII widened, blocks of two- or
+// three-byte characters by their fixed layouts, others sixteen bytes at a
+// time. Ill-formed text only costs a wasted result: the rest is
 // checked before any of it is written.
 IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t* out,
                             std::size_t units) {
@@ -197,6 +226,19 @@ IDMINT_AVX512 bool to_utf16(const unsigned char* s, std::size_t length, char16_t
     const __m512i x = _mm512_loadu_si512(p);
     if (take_ascii(x, check, p, out)) continue;
     if (!check.cover(p, end)) break;
+    const std::uint64_t starts = _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(-65));
+    if (two_byte_block(starts, p)) {
+      _mm512_storeu_si512(out, two_byte32(x));
+      out += 32;
+      p += 64;
+      continue;
+    }
+    if ((starts & three_byte16_mask) == three_byte16_starts) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), three_byte16(x));
+      out += 16;
+      p += 48;
+      continue;
+    }
     out = decode16(p, out);
     out = decode16(p + 16, out);
     out = decode16(p + 32, out);
@@ -313,13 +355,6 @@ IDMINT_VBMI2 inline __m512i three_byte21(__m512i x) {
       _mm512_slli_epi16(first_two, 12),
       _mm512_and_si512(_mm512_srli_epi16(first_two, 2), _mm512_set1_epi16(0x0FC0)),
       _mm512_and_si512(third, _mm512_set1_epi16(0x3F)), 0xFE);
-}
-
-// 64 bytes of two-byte characters into 32 units.
-IDMINT_AVX512 inline __m512i two_byte32(__m512i x) {
-  return _mm512_ternarylogic_epi32(
-      _mm512_slli_epi16(x, 6), _mm512_set1_epi16(0x07C0),
-      _mm512_and_si512(_mm512_srli_epi16(x, 8), _mm512_set1_epi16(0x3F)), 0xEA);
 }
 
 IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, char16_t* out,
@@ -472,156 +507,11 @@ __attribute__((no_sanitize("address"))) IDMINT_AVX512 std::size_t measure_utf16(
   return *length + extra;
 }
 
-IDMINT_AVX512 inline __m512i widen_units16(const char16_t* p) {
-  return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-}
-
-// The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them; writes
-// up to 56 bytes at out.
-// The bytes of the sixteen units at p: each lane's UTF-8 from its low byte,
-// and the lanes' byte counts.
-struct encoded16 {
-  __m512i bytes;
-  __m512i count;
-};
-
-// (a & b) | c, in one instruction.
-IDMINT_AVX512 inline __m512i and_or(__m512i a, __m512i b, __m512i c) {
-  return _mm512_ternarylogic_epi32(a, b, c, 0xEA);
-}
-
-// The one-, two- and three-byte forms of the BMP characters c, by lane.
-IDMINT_AVX512 inline __m512i bmp_bytes(__m512i c, __mmask16 ge80, __mmask16 ge800) {
-  const __m512i low6 = lanes(0x3F), mark = lanes(0x80);
-  const __m512i last = and_or(c, low6, mark);
-  const __m512i middle = and_or(_mm512_srli_epi32(c, 6), low6, mark);
-  const __m512i two = _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 6), lanes(0xC0)),
-                                      _mm512_slli_epi32(last, 8));
-  const __m512i three =
-      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(c, 12), lanes(0xE0)),
-                      _mm512_or_si512(_mm512_slli_epi32(middle, 8), _mm512_slli_epi32(last, 16)));
-  return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(c, ge80, two), ge800, three);
-}
-
-// The units at p before end, as zeros past it.
-IDMINT_AVX512 inline __m512i widen_units16_before(const char16_t* p, const char16_t* end) {
-  const std::ptrdiff_t n = end - p;
-  const __mmask32 present = n >= 16 ? 0xFFFF : n <= 0 ? 0 : (1u << n) - 1;
-  return _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(present, p)));
-}
-
-// The units from p, all sixteen or, for a text's last ones, those before end.
-template <bool last>
-IDMINT_AVX512 inline __m512i units16(const char16_t* p, const char16_t* end) {
-  return last ? widen_units16_before(p, end) : widen_units16(p);
-}
-
-// Any sixteen units u at p, pairs and unpaired surrogates included.
-template <bool last>
-IDMINT_AVX512 inline encoded16 encode_any16(const char16_t* p, const char16_t* end, __m512i u,
-                                            __mmask16 surrogate) {
-  const __m512i prev = units16<last>(p - 1, end), next = units16<last>(p + 1, end);
-  const __m512i kind = lanes(0xFC00);
-  const __mmask16 high =
-      _mm512_mask_cmpeq_epi32_mask(surrogate, _mm512_and_si512(u, kind), lanes(0xD800));
-  const __mmask16 low = static_cast<__mmask16>(surrogate & ~high);
-  const __mmask16 pair_high =
-      high & _mm512_cmpeq_epi32_mask(_mm512_and_si512(next, kind), lanes(0xDC00));
-  const __mmask16 pair_low =
-      low & _mm512_cmpeq_epi32_mask(_mm512_and_si512(prev, kind), lanes(0xD800));
-  const __mmask16 lone = static_cast<__mmask16>(surrogate & ~(pair_high | pair_low));
-  const __m512i c = _mm512_mask_mov_epi32(u, lone, lanes(0xFFFD));
-  const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(c, lanes(0x7F));
-  const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(c, lanes(0x7FF));
-  const __m512i low6 = lanes(0x3F), mark = lanes(0x80);
-  const __m512i cp =
-      _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(_mm512_and_si512(u, lanes(0x3FF)), 10),
-                                        _mm512_and_si512(next, lanes(0x3FF))),
-                       lanes(0x10000));
-  const __m512i four = _mm512_or_si512(
-      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(cp, 18), lanes(0xF0)),
-                      _mm512_slli_epi32(and_or(_mm512_srli_epi32(cp, 12), low6, mark), 8)),
-      _mm512_or_si512(_mm512_slli_epi32(and_or(_mm512_srli_epi32(cp, 6), low6, mark), 16),
-                      _mm512_slli_epi32(and_or(cp, low6, mark), 24)));
-  // A pair's low unit gives no bytes of its own.
-  const __m512i bytes =
-      _mm512_maskz_mov_epi32(static_cast<__mmask16>(~pair_low),
-                             _mm512_mask_mov_epi32(bmp_bytes(c, ge80, ge800), pair_high, four));
-  // Bytes per lane: 1, 2 or 3, 4 for a pair's high unit, 0 for its low one.
-  __m512i count = _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1));
-  count = _mm512_mask_add_epi32(count, ge800, count, lanes(1));
-  count = _mm512_mask_add_epi32(count, pair_high, count, lanes(1));
-  count = _mm512_mask_mov_epi32(count, pair_low, _mm512_setzero_si512());
-  return {bytes, count};
-}
-
-template <bool last = false>
-IDMINT_AVX512 inline encoded16 encode_lanes16(const char16_t* p, const char16_t* end = nullptr) {
-  const __m512i u = units16<last>(p, end);
-  const __mmask16 surrogate =
-      _mm512_cmpeq_epi32_mask(_mm512_and_si512(u, lanes(0xF800)), lanes(0xD800));
-  if (surrogate == 0) {
-    const __mmask16 ge80 = _mm512_cmpgt_epu32_mask(u, lanes(0x7F));
-    const __mmask16 ge800 = _mm512_cmpgt_epu32_mask(u, lanes(0x7FF));
-    const __m512i count =
-        _mm512_mask_add_epi32(_mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), ge800,
-                              _mm512_mask_add_epi32(lanes(1), ge80, lanes(1), lanes(1)), lanes(1));
-    return {bmp_bytes(u, ge80, ge800), count};
-  }
-  return encode_any16<last>(p, end, u, surrogate);
-}
-
-// Byte k of a lane stays when k is below the lane's count.
-IDMINT_AVX512 inline std::uint64_t kept_bytes(__m512i count) {
-  return _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100),
-                                _mm512_mullo_epi32(count, lanes(0x01010101)));
-}
-
-// The UTF-8 of the sixteen units at p, as p[-1] and p[16] pair them; writes
-// up to 56 bytes at out.
-IDMINT_AVX512 inline char* encode16(const char16_t* p, char* out) {
-  const auto [bytes, count] = encode_lanes16(p);
-  // The kept bytes are packed eight at a time.
-  const std::uint64_t keep = kept_bytes(count);
-  constexpr std::uint64_t second_half = 0x0808080808080808ull;
-  const __m512i control =
-      _mm512_set_epi64(static_cast<long long>(pack8[keep >> 56] + second_half),
-                       static_cast<long long>(pack8[(keep >> 48) & 0xFF]),
-                       static_cast<long long>(pack8[(keep >> 40) & 0xFF] + second_half),
-                       static_cast<long long>(pack8[(keep >> 32) & 0xFF]),
-                       static_cast<long long>(pack8[(keep >> 24) & 0xFF] + second_half),
-                       static_cast<long long>(pack8[(keep >> 16) & 0xFF]),
-                       static_cast<long long>(pack8[(keep >> 8) & 0xFF] + second_half),
-                       static_cast<long long>(pack8[keep & 0xFF]));
-  alignas(64) std::uint64_t pieces[8];
-  _mm512_store_si512(pieces, _mm512_shuffle_epi8(bytes, control));
-  for (int k = 0; k < 8; ++k) {
-    std::memcpy(out, &pieces[k], 8);
-    out += __builtin_popcountll((keep >> (8 * k)) & 0xFF);
-  }
-  return out;
-}
-
+// Without VBMI2, UTF-8 is encoded by the AVX2 path: its 16-bit lanes, packed
+// by shuffles, beat sixteen 32-bit lanes a step on the processors measured
+// (mixed text about a third faster, Japanese a fifth to a third).
 IDMINT_AVX512 void to_utf8(const char16_t* text, std::size_t length, char* out, std::size_t bytes) {
-  const char16_t* const end = text + length;
-  char* const out_end = out + bytes;
-  // The first character alone, so that every step may read the unit before it.
-  out = encode_range(text, text + 1, out);
-  const char16_t* p = text + 1;
-  while (end - p >= 32) {
-    const __m512i units = _mm512_loadu_si512(p);
-    if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80))) == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
-      out += 32;
-      p += 32;
-      continue;
-    }
-    if (out_end - out < 2 * 48 + 8) break;
-    out = encode16(p, out);
-    out = encode16(p + 16, out);
-    p += 32;
-  }
-  finish_utf8(p, end, out);
+  avx2_paths.to_utf8(text, length, out, bytes);
 }
 
 // With VBMI2 the processor packs the bytes of each lane, which are the
