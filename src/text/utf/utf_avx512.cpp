@@ -78,9 +78,7 @@ IDMINT_AVX512 inline __m512i table16(const std::array<char, 16>& table) {
   return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
-IDMINT_AVX512 inline __m512i errors_at(const unsigned char* p) {
-  const __m512i x = _mm512_loadu_si512(p), prev1 = _mm512_loadu_si512(p - 1);
-  const __m512i prev2 = _mm512_loadu_si512(p - 2), prev3 = _mm512_loadu_si512(p - 3);
+IDMINT_AVX512 inline __m512i errors_of(__m512i x, __m512i prev1, __m512i prev2, __m512i prev3) {
   const __m512i nibble = _mm512_set1_epi8(0x0F);
   const __m512i high1 = _mm512_and_si512(_mm512_srli_epi16(prev1, 4), nibble);
   const __m512i high0 = _mm512_and_si512(_mm512_srli_epi16(x, 4), nibble);
@@ -96,9 +94,17 @@ IDMINT_AVX512 inline __m512i errors_at(const unsigned char* p) {
   return _mm512_xor_si512(special, must_continue);
 }
 
-IDMINT_AVX512 bool clean_at(const unsigned char* p) {
-  const __m512i errors = errors_at(p);
-  return _mm512_test_epi64_mask(errors, errors) == 0;
+IDMINT_AVX512 inline __m512i errors_at(const unsigned char* p) {
+  return errors_of(_mm512_loadu_si512(p), _mm512_loadu_si512(p - 1), _mm512_loadu_si512(p - 2),
+                   _mm512_loadu_si512(p - 3));
+}
+
+// The bytes of the 64 at p that `present` keeps, and the three before each:
+// the lanes left out read as zeros, which give no errors.
+IDMINT_AVX512 inline __m512i errors_in(const unsigned char* p, std::uint64_t present) {
+  return errors_of(_mm512_maskz_loadu_epi8(present, p), _mm512_maskz_loadu_epi8(present, p - 1),
+                   _mm512_maskz_loadu_epi8(present, p - 2),
+                   _mm512_maskz_loadu_epi8(present, p - 3));
 }
 
 // The check of the conversions below: each byte once, in 64-byte pieces
@@ -123,10 +129,18 @@ struct utf8_check {
     cut_before = cut_before || checked[-1] >= 0xC0 || checked[-2] >= 0xE0 || checked[-3] >= 0xF0;
     checked = p + 64;
   }
-  // Whether the text, from the first byte checked here to end, is well formed.
+  // Whether the text, from the first byte checked here to end, is well
+  // formed: the last bytes read through a mask, not copied (on a short text
+  // the copy cost more than the check), and no sequence cut short by the
+  // end (the check starts three bytes into the text at least).
   IDMINT_AVX512 bool passed(const unsigned char* end) const {
-    return !cut_before && _mm512_test_epi64_mask(errors, errors) == 0 &&
-           well_formed_rest<64, clean_at>(checked, end);
+    if (cut_before) return false;
+    __m512i all = errors;
+    const unsigned char* p = checked;
+    for (; end - p >= 64; p += 64) all = _mm512_or_si512(all, errors_at(p));
+    if (p < end) all = _mm512_or_si512(all, errors_in(p, (std::uint64_t{1} << (end - p)) - 1));
+    return _mm512_test_epi64_mask(all, all) == 0 && end[-1] < 0xC0 && end[-2] < 0xE0 &&
+           end[-3] < 0xF0;
   }
 };
 

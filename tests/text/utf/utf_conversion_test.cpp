@@ -433,12 +433,14 @@ TEST_P(UtfConversion, OverlongContinuationRunsConvertAtEveryPlace) {
   }
 }
 
-// A piece, whole or broken, ending a text of any length and followed by a
-// long ASCII run: the run's blocks are not checked themselves, so the bytes
-// before them, which a step of another kind left anywhere in a block, must
-// be. Texts of two- or three-byte characters only take blocks of a fixed
-// layout, which may stop short of the bytes they checked.
-TEST_P(UtfConversion, PiecesBeforeLongAsciiConvertAfterEveryPrefix) {
+// A piece, whole or broken, after a text of any length, followed by a long
+// ASCII run or by nothing. The run's blocks are not checked themselves, so
+// the bytes before them, which a step of another kind left anywhere in a
+// block, must be. Texts of two- or three-byte characters only take blocks of
+// a fixed layout, which may stop short of the bytes they checked. At the end,
+// the last bytes are checked apart, and a sequence cut short by the end shows
+// only there.
+TEST_P(UtfConversion, PiecesAtTheEndOrBeforeLongAsciiConvertAfterEveryPrefix) {
   const text_row pieces[] = {
       {"\xC3\xA9"sv, u"\x00E9"sv},
       {"\xC3"sv, u"\xFFFD"sv},
@@ -459,11 +461,15 @@ TEST_P(UtfConversion, PiecesBeforeLongAsciiConvertAfterEveryPrefix) {
     std::u16string prefix16;
     for (std::size_t k = 0; k < 100; ++k) {
       for (const text_row& piece : pieces) {
-        const std::string utf8 = prefix8 + std::string(piece.utf8) + std::string(150, 'z');
-        const std::u16string utf16 =
-            prefix16 + std::u16string(piece.utf16) + std::u16string(150, u'z');
-        ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
-            << hex_bytes(piece.utf8) << " after " << k << " characters of pattern " << n;
+        for (const std::size_t ascii_after : {std::size_t{150}, std::size_t{0}}) {
+          const std::string utf8 =
+              prefix8 + std::string(piece.utf8) + std::string(ascii_after, 'z');
+          const std::u16string utf16 =
+              prefix16 + std::u16string(piece.utf16) + std::u16string(ascii_after, u'z');
+          ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+              << hex_bytes(piece.utf8) << " after " << k << " characters of pattern " << n
+              << ", then " << ascii_after << " ASCII";
+        }
       }
       test::append_utf8(prefix8, pattern[k % pattern.size()]);
       test::append_utf16(prefix16, pattern[k % pattern.size()]);
