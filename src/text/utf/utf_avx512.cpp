@@ -307,12 +307,18 @@ IDMINT_VBMI2 inline __m512i decode32_units(__m512i x, __m512i positions) {
   return _mm512_mask_mov_epi16(unit, from80 & ~fromc0, low);
 }
 
+// The bytes of x from which units start; a low surrogate is owed at byte 0
+// after a four-byte lead.
+IDMINT_VBMI2 inline std::uint64_t unit_starts(__m512i x, bool after_lead4) {
+  const std::uint64_t leads = _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(-65));
+  const std::uint64_t lead4 = _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(0xF0)));
+  return leads | (lead4 << 1) | static_cast<std::uint64_t>(after_lead4);
+}
+
 // The bytes at p from which units start; a low surrogate may be owed to a
 // four-byte lead at p[-1].
 IDMINT_VBMI2 inline std::uint64_t unit_starts(__m512i x, const unsigned char* p) {
-  const std::uint64_t leads = _mm512_cmpgt_epi8_mask(x, _mm512_set1_epi8(-65));
-  const std::uint64_t lead4 = _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(0xF0)));
-  return leads | (lead4 << 1) | (p[-1] >= 0xF0);
+  return unit_starts(x, p[-1] >= 0xF0);
 }
 
 // One step on the 64 bytes x at p: the units, how many, and the bytes taken.
@@ -371,8 +377,52 @@ IDMINT_VBMI2 inline __m512i three_byte21(__m512i x) {
       _mm512_and_si512(third, _mm512_set1_epi16(0x3F)), 0xFE);
 }
 
+// The low n bits, all for n of 64 or more.
+inline std::uint64_t low_bits(std::size_t n) {
+  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// The rest [p, end) of well-formed text from s, read through a mask: the
+// zeros past its end would give units past those owed, which are not stored.
+IDMINT_VBMI2 inline void finish_vbmi2(const unsigned char* s, const unsigned char* p,
+                                      const unsigned char* end, char16_t* out,
+                                      char16_t* const out_end) {
+  while (out < out_end && p < end) {
+    const std::ptrdiff_t left = end - p;
+    const __m512i x = _mm512_maskz_loadu_epi8(low_bits(static_cast<std::size_t>(left)), p);
+    const step32 step = decode_step(x, unit_starts(x, p != s && p[-1] >= 0xF0));
+    const auto owed = static_cast<std::size_t>(out_end - out);
+    const unsigned stored = owed < step.count ? static_cast<unsigned>(owed) : step.count;
+    _mm512_mask_storeu_epi16(out, static_cast<__mmask32>((std::uint64_t{1} << stored) - 1),
+                             step.units);
+    out += stored;
+    p += step.taken;
+  }
+}
+
+// A text of three to 64 bytes, checked in one masked block from its first
+// byte, the bytes before it read as zeros, and converted by masked steps:
+// the scalar start and the check's set-up of longer texts cost as much as
+// the rest here (up to 128 bytes this gained nothing more).
+IDMINT_VBMI2 bool short_to_utf16_vbmi2(const unsigned char* s, std::size_t length, char16_t* out,
+                                       std::size_t units) {
+  const std::uint64_t first = low_bits(length);
+  const __m512i errors = errors_of(_mm512_maskz_loadu_epi8(first, s),
+                                   _mm512_maskz_loadu_epi8(first & ~std::uint64_t{1}, s - 1),
+                                   _mm512_maskz_loadu_epi8(first & ~std::uint64_t{3}, s - 2),
+                                   _mm512_maskz_loadu_epi8(first & ~std::uint64_t{7}, s - 3));
+  const unsigned char* const end = s + length;
+  if (_mm512_test_epi64_mask(errors, errors) != 0 || end[-1] >= 0xC0 || end[-2] >= 0xE0 ||
+      end[-3] >= 0xF0) {
+    return false;
+  }
+  finish_vbmi2(s, s, end, out, out + units);
+  return true;
+}
+
 IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, char16_t* out,
                                  std::size_t units) {
+  if (length >= 3 && length <= 64) return short_to_utf16_vbmi2(s, length, out, units);
   const unsigned char* const end = s + length;
   char16_t* const out_end = out + units;
   const unsigned char* p = s;
@@ -403,20 +453,7 @@ IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, cha
     p += step.taken;
   }
   if (!check.passed(end)) return false;
-  // The rest, well formed, read through a mask: the zeros past its end would
-  // give units past those owed, which are not stored.
-  while (out < out_end && p < end) {
-    const std::ptrdiff_t left = end - p;
-    const __m512i x =
-        _mm512_maskz_loadu_epi8(left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1, p);
-    const step32 step = decode_step(x, unit_starts(x, p));
-    const auto owed = static_cast<std::size_t>(out_end - out);
-    const unsigned stored = owed < step.count ? static_cast<unsigned>(owed) : step.count;
-    _mm512_mask_storeu_epi16(out, static_cast<__mmask32>((std::uint64_t{1} << stored) - 1),
-                             step.units);
-    out += stored;
-    p += step.taken;
-  }
+  finish_vbmi2(s, p, end, out, out_end);
   return true;
 }
 

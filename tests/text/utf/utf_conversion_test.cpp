@@ -477,6 +477,32 @@ TEST_P(UtfConversion, PiecesAtTheEndOrBeforeLongAsciiConvertAfterEveryPrefix) {
   }
 }
 
+// A piece, whole or broken, opening a text of every length up to a few
+// blocks: a short text's first bytes are checked in one block with the rest,
+// with nothing before them.
+TEST_P(UtfConversion, PiecesOpeningTextsOfEveryLengthConvert) {
+  const text_row pieces[] = {
+      {"\x80"sv, u"\xFFFD"sv},
+      {"\xBF\xBF"sv, u"\xFFFD\xFFFD"sv},
+      {"\xC3"sv, u"\xFFFD"sv},
+      {"\xE2\x82"sv, u"\xFFFD"sv},
+      {"\xED\xA0\x80"sv, u"\xFFFD\xFFFD"sv},
+      {"\xF0\x9F\x98\x80"sv, u"\xD83D\xDE00"sv},
+      {"\xC3\xA9"sv, u"\x00E9"sv},
+  };
+  const std::u32string_view pattern = U"a\u00E9\u65E5\U0001F600b\u03B1\u20AC"sv;
+  for (const text_row& piece : pieces) {
+    std::string utf8(piece.utf8);
+    std::u16string utf16(piece.utf16);
+    for (std::size_t i = 0; utf8.size() < 140; ++i) {
+      test::append_utf8(utf8, pattern[i % pattern.size()]);
+      test::append_utf16(utf16, pattern[i % pattern.size()]);
+      ASSERT_EQ(hex_units(utf8_to_utf16(utf8.c_str())), hex_units(utf16))
+          << hex_bytes(piece.utf8) << " opening " << utf8.size() << " bytes";
+    }
+  }
+}
+
 // A well-formed character of another length at every place of a long text of
 // two- or three-byte characters, after 0 to 2 ASCII bytes: a block whose
 // layout looks uniform may end in the lead of a longer character.
