@@ -331,12 +331,17 @@ struct step32 {
 // The first 62 bits of a step's starts.
 constexpr std::uint64_t step_window = (std::uint64_t{1} << 62) - 1;
 
+// Byte i holds i.
+IDMINT_VBMI2 inline __m512i byte_positions() {
+  return _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                         44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,
+                         25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
+                         5, 4, 3, 2, 1, 0);
+}
+
 IDMINT_VBMI2 inline step32 decode_step(__m512i x, std::uint64_t starts) {
   const std::uint64_t in_window = starts & step_window;
-  const __m512i iota = _mm512_set_epi8(
-      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
-      40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
-      17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i iota = byte_positions();
   const __m512i positions =
       _mm512_cvtepu8_epi16(_mm512_castsi512_si256(_mm512_maskz_compress_epi8(in_window, iota)));
   const auto count = static_cast<unsigned>(__builtin_popcountll(in_window));
@@ -400,17 +405,22 @@ IDMINT_VBMI2 inline void finish_vbmi2(const unsigned char* s, const unsigned cha
   }
 }
 
-// A text of three to 64 bytes, checked in one masked block from its first
-// byte, the bytes before it read as zeros, and converted by masked steps:
-// the scalar start and the check's set-up of longer texts cost as much as
-// the rest here (up to 128 bytes this gained nothing more).
+// The bytes of x moved up by n places, zeros below them.
+IDMINT_VBMI2 inline __m512i bytes_up(__m512i x, int n) {
+  return _mm512_maskz_permutexvar_epi8(~std::uint64_t{0} << n,
+                                       _mm512_sub_epi8(byte_positions(), _mm512_set1_epi8(n)), x);
+}
+
+// A text of three to 64 bytes, checked in one block read through a mask,
+// zeros before it, and converted by masked steps: the scalar start and the
+// check's set-up of longer texts cost as much as the rest here (up to 128
+// bytes this gained nothing more). The bytes before each come from the same
+// block: a masked load reaching back into a page not mapped in would cost
+// hundreds of nanoseconds even with those lanes left out.
 IDMINT_VBMI2 bool short_to_utf16_vbmi2(const unsigned char* s, std::size_t length, char16_t* out,
                                        std::size_t units) {
-  const std::uint64_t first = low_bits(length);
-  const __m512i errors = errors_of(_mm512_maskz_loadu_epi8(first, s),
-                                   _mm512_maskz_loadu_epi8(first & ~std::uint64_t{1}, s - 1),
-                                   _mm512_maskz_loadu_epi8(first & ~std::uint64_t{3}, s - 2),
-                                   _mm512_maskz_loadu_epi8(first & ~std::uint64_t{7}, s - 3));
+  const __m512i x = _mm512_maskz_loadu_epi8(low_bits(length), s);
+  const __m512i errors = errors_of(x, bytes_up(x, 1), bytes_up(x, 2), bytes_up(x, 3));
   const unsigned char* const end = s + length;
   if (_mm512_test_epi64_mask(errors, errors) != 0 || end[-1] >= 0xC0 || end[-2] >= 0xE0 ||
       end[-3] >= 0xF0) {
