@@ -387,15 +387,15 @@ inline std::uint64_t low_bits(std::size_t n) {
   return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
-// The rest [p, end) of well-formed text from s, read through a mask: the
-// zeros past its end would give units past those owed, which are not stored.
-IDMINT_VBMI2 inline void finish_vbmi2(const unsigned char* s, const unsigned char* p,
-                                      const unsigned char* end, char16_t* out,
-                                      char16_t* const out_end) {
+// The rest [p, end) of well-formed text, p three bytes into it at least,
+// read through a mask: the zeros past its end would give units past those
+// owed, which are not stored.
+IDMINT_VBMI2 inline void finish_vbmi2(const unsigned char* p, const unsigned char* end,
+                                      char16_t* out, char16_t* const out_end) {
   while (out < out_end && p < end) {
     const std::ptrdiff_t left = end - p;
     const __m512i x = _mm512_maskz_loadu_epi8(low_bits(static_cast<std::size_t>(left)), p);
-    const step32 step = decode_step(x, unit_starts(x, p != s && p[-1] >= 0xF0));
+    const step32 step = decode_step(x, unit_starts(x, p));
     const auto owed = static_cast<std::size_t>(out_end - out);
     const unsigned stored = owed < step.count ? static_cast<unsigned>(owed) : step.count;
     _mm512_mask_storeu_epi16(out, static_cast<__mmask32>((std::uint64_t{1} << stored) - 1),
@@ -412,11 +412,12 @@ IDMINT_VBMI2 inline __m512i bytes_up(__m512i x, int n) {
 }
 
 // A text of three to 64 bytes, checked in one block read through a mask,
-// zeros before it, and converted by masked steps: the scalar start and the
-// check's set-up of longer texts cost as much as the rest here (up to 128
-// bytes this gained nothing more). The bytes before each come from the same
-// block: a masked load reaching back into a page not mapped in would cost
-// hundreds of nanoseconds even with those lanes left out.
+// zeros before it, and converted from the same block: the scalar start and
+// the check's set-up of longer texts cost as much as the rest here (taking
+// texts up to 128 bytes by masked steps this way gained nothing more). The
+// bytes before each come from the block too: a masked load reaching back
+// into a page not mapped in would cost hundreds of nanoseconds even with
+// those lanes left out.
 IDMINT_VBMI2 bool short_to_utf16_vbmi2(const unsigned char* s, std::size_t length, char16_t* out,
                                        std::size_t units) {
   const __m512i x = _mm512_maskz_loadu_epi8(low_bits(length), s);
@@ -426,7 +427,20 @@ IDMINT_VBMI2 bool short_to_utf16_vbmi2(const unsigned char* s, std::size_t lengt
       end[-3] >= 0xF0) {
     return false;
   }
-  finish_vbmi2(s, s, end, out, out + units);
+  // Its units, 64 at most, in two halves decoded apart: every byte a unit
+  // needs lies in the block, as a well-formed text ends with its last
+  // character.
+  const __m512i positions =
+      _mm512_maskz_compress_epi8(unit_starts(x, false) & low_bits(length), byte_positions());
+  const std::size_t low = units < 32 ? units : 32;
+  _mm512_mask_storeu_epi16(
+      out, static_cast<__mmask32>(low_bits(low)),
+      decode32_units(x, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(positions))));
+  if (units > 32) {
+    _mm512_mask_storeu_epi16(
+        out + 32, static_cast<__mmask32>(low_bits(units - 32)),
+        decode32_units(x, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(positions, 1))));
+  }
   return true;
 }
 
@@ -463,7 +477,7 @@ IDMINT_VBMI2 bool to_utf16_vbmi2(const unsigned char* s, std::size_t length, cha
     p += step.taken;
   }
   if (!check.passed(end)) return false;
-  finish_vbmi2(s, p, end, out, out_end);
+  finish_vbmi2(p, end, out, out_end);
   return true;
 }
 
