@@ -39,21 +39,23 @@ IDMINT_SSSE3 inline __m128i digit_chars(__m128i values) {
 }
 
 // Characters to digit values, and nonzero lanes of `bad` for characters
-// outside the alphabet (the class bit of the high nibble also set for the low
-// one).
+// outside the alphabet. Each nibble's lookup gives a set of four class bits
+// (bits 3 to 6), which meet only for characters outside it. Bit 3 of the low
+// nibble's set, which only A and F have, also moves the high nibble into the
+// upper half of the offsets: there '/' finds its own offset apart from '+',
+// and the letters of those two columns the offsets of their rows.
 IDMINT_SSSE3 inline __m128i char_values(__m128i chars, __m128i& bad) {
-  const __m128i invalid_low = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                            0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
-  const __m128i class_high = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
-                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
-  const __m128i offsets = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i classes_low = _mm_setr_epi8(0x40, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                            0x10, 0x18, 0x20, 0x30, 0x30, 0x30, 0x28);
+  const __m128i classes_high = _mm_setr_epi8(0x78, 0x78, 0x50, 0x28, 0x40, 0x20, 0x40, 0x20, 0x78,
+                                             0x78, 0x78, 0x78, 0x78, 0x78, 0x78, 0x78);
+  const __m128i offsets =
+      _mm_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 16, 0, -65, -65, -71, -71);
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i high = _mm_and_si128(_mm_srli_epi32(chars, 4), nibble);
-  const __m128i low = _mm_and_si128(chars, nibble);
-  bad = _mm_and_si128(_mm_shuffle_epi8(invalid_low, low), _mm_shuffle_epi8(class_high, high));
-  // '/' shares its high nibble with '+'; it takes the offset one place down.
-  const __m128i slash = _mm_cmpeq_epi8(chars, _mm_set1_epi8('/'));
-  return _mm_add_epi8(chars, _mm_shuffle_epi8(offsets, _mm_add_epi8(high, slash)));
+  const __m128i low = _mm_shuffle_epi8(classes_low, _mm_and_si128(chars, nibble));
+  bad = _mm_and_si128(low, _mm_shuffle_epi8(classes_high, high));
+  return _mm_add_epi8(chars, _mm_shuffle_epi8(offsets, _mm_add_epi8(high, low)));
 }
 
 // Four digit values per 32-bit lane to their three bytes, in the lanes' low
