@@ -41,24 +41,27 @@ IDMINT_AVX2 inline __m256i digit_chars(__m256i values) {
 }
 
 // Characters to digit values, and nonzero lanes for characters outside the
-// alphabet: the SSSE3 lookups (see there) in both lanes.
+// alphabet (the class bit of the high nibble also set for the low one).
 IDMINT_AVX2 inline __m256i char_values(__m256i chars, __m256i& bad) {
-  const __m256i classes_low =
-      _mm256_setr_epi8(0x40, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x18, 0x20, 0x30,
-                       0x30, 0x30, 0x28, 0x40, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
-                       0x18, 0x20, 0x30, 0x30, 0x30, 0x28);
-  const __m256i classes_high =
-      _mm256_setr_epi8(0x78, 0x78, 0x50, 0x28, 0x40, 0x20, 0x40, 0x20, 0x78, 0x78, 0x78, 0x78, 0x78,
-                       0x78, 0x78, 0x78, 0x78, 0x78, 0x50, 0x28, 0x40, 0x20, 0x40, 0x20, 0x78, 0x78,
-                       0x78, 0x78, 0x78, 0x78, 0x78, 0x78);
+  const __m256i invalid_low =
+      _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                       0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                       0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m256i class_high =
+      _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                       0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                       0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
   const __m256i offsets =
-      _mm256_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 16, 0, -65, -65, -71, -71, 0, 0, 19,
-                       4, -65, -65, -71, -71, 0, 0, 16, 0, -65, -65, -71, -71);
+      _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                       -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi32(chars, 4), nibble);
-  const __m256i low = _mm256_shuffle_epi8(classes_low, _mm256_and_si256(chars, nibble));
-  bad = _mm256_and_si256(low, _mm256_shuffle_epi8(classes_high, high));
-  return _mm256_add_epi8(chars, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(high, low)));
+  const __m256i low = _mm256_and_si256(chars, nibble);
+  bad = _mm256_and_si256(_mm256_shuffle_epi8(invalid_low, low),
+                         _mm256_shuffle_epi8(class_high, high));
+  // '/' shares its high nibble with '+'; it takes the offset one place down.
+  const __m256i slash = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8('/'));
+  return _mm256_add_epi8(chars, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(high, slash)));
 }
 
 // Each lane's 12 bytes in its low 12.
