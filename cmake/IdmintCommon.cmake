@@ -40,6 +40,29 @@ if(IDMINT_STRIP)
   add_link_options(-s)
 endif()
 
+# Optimisation across files when linking, for what ships and what the
+# benchmarks measure: a composition runs through many small steps, each in its
+# own file. Clang's full form, not the thin one, which inlines fewer of them.
+option(IDMINT_LTO "Optimise across files when linking" OFF)
+if(IDMINT_LTO)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(lto_flag -flto)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(lto_flag -flto=auto)
+  else()
+    message(FATAL_ERROR "IDMINT_LTO: no link-time optimisation known for ${CMAKE_CXX_COMPILER_ID}")
+  endif()
+  # Archives of compiler bitcode need the compiler's own archiver, which
+  # indexes their symbols.
+  if(NOT CMAKE_CXX_COMPILER_AR OR NOT CMAKE_CXX_COMPILER_RANLIB)
+    message(FATAL_ERROR "IDMINT_LTO: the compiler's archiver was not found (llvm-ar, gcc-ar)")
+  endif()
+  add_compile_options(${lto_flag})
+  add_link_options(${lto_flag})
+  set(CMAKE_AR "${CMAKE_CXX_COMPILER_AR}")
+  set(CMAKE_RANLIB "${CMAKE_CXX_COMPILER_RANLIB}")
+endif()
+
 # idmint_program_manifest(<target>) gives one of our Windows programs its
 # manifest: it runs as invoker and declares Windows 7 to 11, so that the system
 # tells it its own version (a program declaring none is told Windows 8's). The

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  git cmake ninja-build g++ clang clang-format libclang-rt-14-dev
+  git cmake ninja-build g++ clang clang-format libclang-rt-14-dev llvm-14
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libacl1-dev acl systemd
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev

@@ -8,12 +8,29 @@
 
 namespace idmint::bench {
 
+namespace {
+
+// Stands for the generator's lock, which a composition enters and leaves once.
+struct call_lock {
+  call_lock() { platform::syscalls().InitializeCriticalSection(&section); }
+  ~call_lock() { platform::syscalls().DeleteCriticalSection(&section); }
+  CRITICAL_SECTION section;
+};
+
+CRITICAL_SECTION* composition_lock() {
+  static call_lock lock;
+  return &lock.section;
+}
+
+}  // namespace
+
 void platform_calls(const machine_paths& paths) {
   const char* base = paths.base.c_str();
   const char* persist = paths.persist.c_str();
   const char* ini = paths.ini.c_str();
   const bool volume_needed = paths.volume_needed;
   auto& sys = platform::syscalls();
+  sys.EnterCriticalSection(paths.lock);
   alignas(IP_ADAPTER_INFO) unsigned char adapters[adapter_buffer_size];
   ULONG size = adapter_buffer_size;
   benchmark::DoNotOptimize(
@@ -32,11 +49,13 @@ void platform_calls(const machine_paths& paths) {
   char value[2048];
   benchmark::DoNotOptimize(
       sys.GetPrivateProfileStringA("setupparams", "productid", "KLM", value, sizeof(value), ini));
+  sys.LeaveCriticalSection(paths.lock);
   benchmark::ClobberMemory();
 }
 
 machine_paths find_paths() {
   machine_paths paths;
+  paths.lock = composition_lock();
   char base[MAX_PATH] = {};
   platform::syscalls().SHGetSpecialFolderPathA(nullptr, base, CSIDL_COMMON_APPDATA, TRUE);
   paths.base = base;

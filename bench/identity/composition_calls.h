@@ -3,6 +3,8 @@
 // measured against.
 #pragma once
 
+#include "platform/syscalls.h"
+
 #include <string>
 
 namespace idmint::bench {
@@ -10,14 +12,16 @@ namespace idmint::bench {
 struct machine_paths {
   std::string base, persist, ini;
   bool volume_needed = false;
+  CRITICAL_SECTION* lock = nullptr;
 };
 
 // The data folder, Persist folder and INI file a composition uses here, and
 // whether it needs the volume query (no adapter accepted).
 machine_paths find_paths();
 
-// The adapter enumeration (and the volume query when needed), the data folder
-// query, the two folder tests and the profile read.
+// Inside the lock's enter and leave: the adapter enumeration (and the volume
+// query when needed), the data folder query, the two folder tests and the
+// profile read.
 void platform_calls(const machine_paths& paths);
 
 }  // namespace idmint::bench

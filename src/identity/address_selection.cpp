@@ -72,8 +72,20 @@ constexpr std::array<bogus_number, std::size(bogus_addresses)> make_bogus_number
 
 constexpr std::array<bogus_number, std::size(bogus_addresses)> bogus_numbers = make_bogus_numbers();
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "numbers stored lowest byte first");
+
+// The same number from a platform record: two loads.
+inline std::uint64_t address_number(const BYTE* address) {
+  std::uint32_t low;
+  std::uint16_t high;
+  std::memcpy(&low, address, sizeof low);
+  std::memcpy(&high, address + sizeof low, sizeof high);
+  return low | std::uint64_t{high} << 32;
+}
+static_assert(sizeof(std::uint32_t) + sizeof(std::uint16_t) == address_size, "six bytes");
+
 inline bool is_bogus_address(const BYTE* address) {
-  const std::uint64_t number = address_number(address, address_size);
+  const std::uint64_t number = address_number(address);
   return std::any_of(
       bogus_numbers.begin(), bogus_numbers.end(),
       [number](const bogus_number& entry) { return (number & entry.mask) == entry.value; });
@@ -259,9 +271,9 @@ inline bool first_accepted(identity_bytes& bytes, Rejects rejects) {
        adapter != nullptr && examined < adapter_records_examined;
        adapter = adapter->Next, ++examined) {
     if (has_skipped_description(*adapter) || rejects(adapter->Address)) continue;
-    for (std::size_t i = 0; i < address_size; ++i) {
-      bytes[i] = adapter->Address[address_size - 1 - i];
-    }
+    // Last byte first: the address's bytes swapped as one number.
+    const std::uint64_t reversed = __builtin_bswap64(address_number(adapter->Address)) >> 16;
+    std::memcpy(bytes.data(), &reversed, address_size);
     return true;
   }
   return false;

@@ -97,7 +97,8 @@ void peer_id_generator::compose(std::uint32_t release, const host_readers& host,
     return;
   }
   char* out = peer_id.data();
-  put_hex(bytes.data(), bytes.size(), out);
+  static_assert(std::tuple_size_v<identity_bytes> == 6, "an address is six bytes");
+  put_hex6(bytes.data(), out);
   std::memcpy(out + 2 * bytes.size(), code.code, code_length);
   peer_id[peer_id_length - 1] = symbol;
 }

@@ -5,7 +5,7 @@
 namespace idmint::platform {
 namespace {
 
-syscall_table make_defaults() {
+constexpr syscall_table make_defaults() {
   return {
       posix::GetAdaptersInfo,
       posix::GetVolumeInformationA,
@@ -70,13 +70,20 @@ syscall_table make_defaults() {
   };
 }
 
+// Both tables are constant-initialised: global objects of other files (the
+// module's lock) call through the table while the module is still being
+// initialised, and a call finds it ready without a guard to test.
+constexpr syscall_table defaults = make_defaults();
+syscall_table live = defaults;
+
 }  // namespace
 
-// Function-local statics: global objects of other files (the module's lock)
-// call through the table while the module is still being initialised.
 const syscall_table& default_syscalls() {
-  static const syscall_table defaults = make_defaults();
   return defaults;
+}
+
+syscall_table& syscalls() {
+  return live;
 }
 
 }  // namespace idmint::platform

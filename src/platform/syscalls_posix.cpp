@@ -2,10 +2,7 @@
 
 namespace idmint::platform {
 
-syscall_table& syscalls() {
-  static syscall_table live = default_syscalls();
-  return live;
-}
+// syscalls() and the defaults are defined beside the stand-ins they name.
 
 void restore_syscalls() {
   syscalls() = default_syscalls();

@@ -44,7 +44,9 @@ for p in "${packages[@]}"; do
   debs+=("$deb")
 done
 # The informational tags that stay, each with its reason in the README.
-expected_info="hardening-no-fortify-functions [usr/bin/idmint]"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+expected_info="hardening-no-fortify-functions [usr/bin/idmint]
+hardening-no-fortify-functions [usr/lib/x86_64-linux-gnu/libidmint.so.$version]"
 lintian --fail-on warning --tag-display-limit 0 -I "${debs[@]}" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian reports warnings or errors"; }
 info=$(sed -n 's/^I: [^:]*: //p' "$work/lintian.txt" | sort -u)

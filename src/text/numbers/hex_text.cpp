@@ -81,9 +81,20 @@ void encode(const std::uint8_t* in, std::size_t count, char* out, const digit_pa
   for (; i < count; ++i) std::memcpy(out + 2 * i, pairs.text[in[i]], 2);
 }
 
+// Up to this many digits the result fits the string's inline buffer (in the
+// standard libraries we build with): made there at that full length, a
+// fixed-size fill with no call, and cut to its own.
+constexpr std::size_t inline_chars = 15;
+
 narrow_string encoded(const std::uint8_t* in, std::size_t count, const digit_pairs& pairs) {
+  if (2 * count <= inline_chars) {
+    narrow_string result(inline_chars, '\0');
+    encode(in, count, &result[0], pairs);
+    result.resize(2 * count);
+    return result;
+  }
   narrow_string result(2 * count, '\0');
-  if (count != 0) encode(in, count, &result[0], pairs);
+  encode(in, count, &result[0], pairs);
   return result;
 }
 

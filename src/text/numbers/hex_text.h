@@ -6,6 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace idmint {
 
@@ -20,6 +25,30 @@ narrow_string uint24_to_hex(std::uint32_t value);
 narrow_string bytes_to_hex(const std::uint8_t* bytes, std::uint32_t count);
 // The 2 * count digits of the bytes into out, with no terminator.
 void put_hex(const std::uint8_t* bytes, std::size_t count, char* out);
+
+// The twelve digits of six bytes (a hardware address) into out, with no
+// terminator; in line, for the peer identifier composed on every query.
+inline void put_hex6(const std::uint8_t* bytes, char* out) {
+#if defined(__SSE2__)
+  std::uint32_t first;
+  std::uint16_t last;
+  std::memcpy(&first, bytes, sizeof first);
+  std::memcpy(&last, bytes + 4, sizeof last);
+  const __m128i mask = _mm_set1_epi8(0x0F);
+  const __m128i in = _mm_insert_epi16(_mm_cvtsi32_si128(static_cast<int>(first)), last, 2);
+  // High nibble first; 10..15 lifted past the gap between '9' and 'A'.
+  const __m128i nibbles =
+      _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(in, 4), mask), _mm_and_si128(in, mask));
+  const __m128i digits =
+      _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')),
+                   _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(7)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), digits);
+  const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(digits, 8)));
+  std::memcpy(out + 8, &tail, sizeof tail);
+#else
+  put_hex(bytes, 6, out);
+#endif
+}
 
 narrow_string digest_to_hex(const std::uint8_t* digest);
 narrow_string digest_to_hex_lower(const std::uint8_t* digest);

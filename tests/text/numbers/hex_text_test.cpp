@@ -70,6 +70,23 @@ TEST(HexText, BytesToHexAgreesWithTheReferenceAtEveryLengthAndOffset) {
   EXPECT_TRUE(bytes_to_hex(nullptr, 0).empty());
 }
 
+// Every byte value at every one of the six places, and nothing written past
+// the twelve digits.
+TEST(HexText, PutHex6WritesTwelveDigitsOfEveryByteAtEveryPlace) {
+  for (int place = 0; place < 6; ++place) {
+    for (int value = 0; value < 256; ++value) {
+      std::uint8_t bytes[6] = {0x00, 0x9A, 0xF0, 0x0F, 0xA9, 0xFF};
+      bytes[place] = static_cast<std::uint8_t>(value);
+      char out[16];
+      std::memset(out, '#', sizeof out);
+      put_hex6(bytes, out);
+      ASSERT_EQ(std::string_view(out, 12), reference_hex(bytes, 6, false))
+          << "place " << place << " value " << value;
+      ASSERT_EQ(std::string_view(out + 12, 4), "####"sv);
+    }
+  }
+}
+
 TEST(HexText, DigestFormsDifferOnlyInLetterCase) {
   std::uint8_t digest[digest_size];
   for (std::uint32_t i = 0; i < digest_size; ++i)
