@@ -2,6 +2,7 @@
 
 #include "host/stat_data.h"
 #include "identity/peer_id_generator.h"
+#include "identity/shared_folders.h"
 #include "platform/syscalls.h"
 #include "text/numbers/decimal_text.h"
 #include "text/numbers/hex_text.h"
@@ -261,7 +262,8 @@ namespace {
 // rejected address; in line, without telling the reasons apart.
 template <typename Rejects>
 inline bool first_accepted(identity_bytes& bytes, Rejects rejects) {
-  alignas(IP_ADAPTER_INFO) unsigned char buffer[adapter_buffer_size];
+  static_assert(call_buffer_alignment % alignof(IP_ADAPTER_INFO) == 0, "records stay aligned");
+  alignas(call_buffer_alignment) unsigned char buffer[adapter_buffer_size];
   auto* const first = reinterpret_cast<PIP_ADAPTER_INFO>(buffer);
   ULONG size = adapter_buffer_size;
   if (platform::syscalls().GetAdaptersInfo(first, &size) != ERROR_SUCCESS) return false;
