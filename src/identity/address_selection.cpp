@@ -1,6 +1,7 @@
 #include "identity/address_selection.h"
 
 #include "host/stat_data.h"
+#include "identity/composition_step.h"
 #include "identity/peer_id_generator.h"
 #include "identity/shared_folders.h"
 #include "platform/syscalls.h"
@@ -283,7 +284,7 @@ inline bool first_accepted(identity_bytes& bytes, Rejects rejects) {
 
 }  // namespace
 
-bool read_adapter_address(identity_bytes& bytes, const stat_data* filters) {
+IDMINT_COMPOSITION_STEP bool read_adapter_address(identity_bytes& bytes, const stat_data* filters) {
   // Without a host there are no patterns to read or keep.
   if (filters == nullptr) return first_accepted(bytes, is_bogus_address);
   const module_vector<narrow_string> patterns = read_address_patterns(filters);
