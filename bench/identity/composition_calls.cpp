@@ -1,10 +1,13 @@
 #include "composition_calls.h"
 
 #include "identity/address_selection.h"
+#include "identity/product_code.h"
 #include "identity/shared_folders.h"
 #include "platform/syscalls.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 namespace idmint::bench {
 
@@ -25,13 +28,13 @@ CRITICAL_SECTION* composition_lock() {
 }  // namespace
 
 void platform_calls(const machine_paths& paths) {
-  const char* base = paths.base.c_str();
-  const char* persist = paths.persist.c_str();
-  const char* ini = paths.ini.c_str();
+  const char* base = paths.base;
+  const char* persist = paths.persist;
+  const char* ini = paths.ini;
   const bool volume_needed = paths.volume_needed;
   auto& sys = platform::syscalls();
   sys.EnterCriticalSection(paths.lock);
-  alignas(IP_ADAPTER_INFO) unsigned char adapters[adapter_buffer_size];
+  alignas(call_buffer_alignment) unsigned char adapters[adapter_buffer_size];
   ULONG size = adapter_buffer_size;
   benchmark::DoNotOptimize(
       sys.GetAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(adapters), &size));
@@ -42,11 +45,11 @@ void platform_calls(const machine_paths& paths) {
                                                        nullptr, nullptr, 0));
   }
   // Output buffers, left as the composer leaves them: it clears neither.
-  char path[MAX_PATH];
+  alignas(call_buffer_alignment) char path[MAX_PATH];
   benchmark::DoNotOptimize(sys.SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_APPDATA, TRUE));
   benchmark::DoNotOptimize(sys.GetFileAttributesA(base));
   benchmark::DoNotOptimize(sys.GetFileAttributesA(persist));
-  char value[2048];
+  alignas(call_buffer_alignment) char value[product_code_read_size];
   benchmark::DoNotOptimize(
       sys.GetPrivateProfileStringA("setupparams", "productid", "KLM", value, sizeof(value), ini));
   sys.LeaveCriticalSection(paths.lock);
@@ -56,12 +59,13 @@ void platform_calls(const machine_paths& paths) {
 machine_paths find_paths() {
   machine_paths paths;
   paths.lock = composition_lock();
-  char base[MAX_PATH] = {};
-  platform::syscalls().SHGetSpecialFolderPathA(nullptr, base, CSIDL_COMMON_APPDATA, TRUE);
-  paths.base = base;
+  platform::syscalls().SHGetSpecialFolderPathA(nullptr, paths.base, CSIDL_COMMON_APPDATA, TRUE);
+  // The Persist folder without its final separator, as the composer tests it.
   const narrow_string persist = persist_folder(true);
-  paths.persist.assign(persist.data(), persist.size() - 1);
-  paths.ini = std::string(persist.c_str()) + platform::path_separator + "pidstore9.ini";
+  std::snprintf(paths.persist, sizeof paths.persist, "%.*s", static_cast<int>(persist.size() - 1),
+                persist.c_str());
+  std::snprintf(paths.ini, sizeof paths.ini, "%s%cpidstore9.ini", persist.c_str(),
+                platform::path_separator);
   narrow_string bytes;
   paths.volume_needed = !read_adapter_address(bytes);
   return paths;

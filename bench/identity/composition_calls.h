@@ -3,14 +3,17 @@
 // measured against.
 #pragma once
 
+#include "identity/shared_folders.h"
 #include "platform/syscalls.h"
-
-#include <string>
 
 namespace idmint::bench {
 
 struct machine_paths {
-  std::string base, persist, ini;
+  // Each at a cache line's start, as the composer's buffers are, so the C
+  // library's string functions take the same steps on both sides.
+  alignas(call_buffer_alignment) char base[MAX_PATH] = {};
+  alignas(call_buffer_alignment) char persist[MAX_PATH] = {};
+  alignas(call_buffer_alignment) char ini[MAX_PATH + folder_path::file_name_room] = {};
   bool volume_needed = false;
   CRITICAL_SECTION* lock = nullptr;
 };

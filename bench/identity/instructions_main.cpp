@@ -8,6 +8,7 @@
 
 #include "identity/peer_id_generator.h"
 
+#include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -34,7 +35,12 @@ int main() {
   // As the query object's GetPeerId composes.
   CALLGRIND_ZERO_STATS;
   CALLGRIND_TOGGLE_COLLECT;
-  for (int i = 0; i < compositions; ++i) compose_peer_id_with_release(0, peer_id);
+  // Each identifier is kept: optimised across files, a result nobody reads
+  // would not be composed at all.
+  for (int i = 0; i < compositions; ++i) {
+    compose_peer_id_with_release(0, peer_id);
+    benchmark::DoNotOptimize(peer_id);
+  }
   CALLGRIND_TOGGLE_COLLECT;
   CALLGRIND_DUMP_STATS_AT("compose_peer_id");
 

@@ -1,7 +1,9 @@
 #include "identity/address_selection.h"
 
 #include "host/stat_data.h"
+#include "identity/composition_step.h"
 #include "identity/peer_id_generator.h"
+#include "identity/shared_folders.h"
 #include "platform/syscalls.h"
 #include "text/numbers/decimal_text.h"
 #include "text/numbers/hex_text.h"
@@ -261,7 +263,8 @@ namespace {
 // rejected address; in line, without telling the reasons apart.
 template <typename Rejects>
 inline bool first_accepted(identity_bytes& bytes, Rejects rejects) {
-  alignas(IP_ADAPTER_INFO) unsigned char buffer[adapter_buffer_size];
+  static_assert(call_buffer_alignment % alignof(IP_ADAPTER_INFO) == 0, "records stay aligned");
+  alignas(call_buffer_alignment) unsigned char buffer[adapter_buffer_size];
   auto* const first = reinterpret_cast<PIP_ADAPTER_INFO>(buffer);
   ULONG size = adapter_buffer_size;
   if (platform::syscalls().GetAdaptersInfo(first, &size) != ERROR_SUCCESS) return false;
@@ -281,7 +284,7 @@ inline bool first_accepted(identity_bytes& bytes, Rejects rejects) {
 
 }  // namespace
 
-bool read_adapter_address(identity_bytes& bytes, const stat_data* filters) {
+IDMINT_COMPOSITION_STEP bool read_adapter_address(identity_bytes& bytes, const stat_data* filters) {
   // Without a host there are no patterns to read or keep.
   if (filters == nullptr) return first_accepted(bytes, is_bogus_address);
   const module_vector<narrow_string> patterns = read_address_patterns(filters);

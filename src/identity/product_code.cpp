@@ -1,5 +1,6 @@
 #include "identity/product_code.h"
 
+#include "identity/composition_step.h"
 #include "identity/shared_folders.h"
 #include "platform/syscalls.h"
 
@@ -136,7 +137,7 @@ int remove_product_code(const narrow_string& file, narrow_string& removed) {
   return stored_entry(file, value) ? -1 : count;
 }
 
-void read_product_code(product_code_found& found) {
+IDMINT_COMPOSITION_STEP void read_product_code(product_code_found& found) {
   const auto result = [&found](const char* code, product_code_source source) {
     found.length = std::strlen(code);
     std::memcpy(found.code, code, found.length + 1);

@@ -31,7 +31,8 @@ enum class product_code_source {
 // One read_product_code, in place: the result, where it came from and the
 // file it used, so a caller can report it without reading the file again.
 struct product_code_found {
-  char code[product_code_read_size];  // `length` characters, then a zero
+  // `length` characters, then a zero.
+  alignas(call_buffer_alignment) char code[product_code_read_size];
   std::size_t length = 0;
   product_code_source source = product_code_source::default_no_folder;
   folder_path file;  // empty without a Persist folder

@@ -1,5 +1,6 @@
 #include "identity/shared_folders.h"
 
+#include "identity/composition_step.h"
 #include "system/access/access_rights.h"
 #include "identity/folder_bases.h"
 #include "platform/syscalls.h"
@@ -44,9 +45,9 @@ inline bool add_folder(const platform::syscall_table& sys, bool create, std::str
 // The names are literals, so each is added by its known length. The
 // fallback base is asked for only when the shell gives no folder.
 template <std::size_t... length>
-inline bool provide_folder(const platform::syscall_table& sys, bool create,
-                           const char* (*fallback)(), folder_path& path,
-                           const char (&... names)[length]) {
+IDMINT_COMPOSITION_STEP inline bool provide_folder(const platform::syscall_table& sys, bool create,
+                                                   const char* (*fallback)(), folder_path& path,
+                                                   const char (&... names)[length]) {
   path.clear();
   const bool shell_answered =
       sys.SHGetSpecialFolderPathA(nullptr, path.data(), CSIDL_COMMON_APPDATA, TRUE) != FALSE;
@@ -98,7 +99,8 @@ bool persist_folder(bool create, folder_path& path) {
   return persist_folder(platform::syscalls(), create, path);
 }
 
-bool persist_folder(const platform::syscall_table& sys, bool create, folder_path& path) {
+IDMINT_COMPOSITION_STEP bool persist_folder(const platform::syscall_table& sys, bool create,
+                                            folder_path& path) {
   return provide_folder(sys, create, root_folder_base, path, "Persist");
 }
 

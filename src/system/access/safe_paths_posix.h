@@ -94,7 +94,9 @@ class file_content {
  private:
   void release();
 
-  char inline_[inline_size];
+  // At a cache line's start, so searches through a small file take the same
+  // steps wherever the caller's stack lies.
+  alignas(64) char inline_[inline_size];
   char* data_ = nullptr;
   std::size_t size_ = 0;
 };
