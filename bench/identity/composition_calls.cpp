@@ -34,7 +34,7 @@ void platform_calls(const machine_paths& paths) {
   const bool volume_needed = paths.volume_needed;
   auto& sys = platform::syscalls();
   sys.EnterCriticalSection(paths.lock);
-  alignas(call_buffer_alignment) unsigned char adapters[adapter_buffer_size];
+  alignas(platform::call_buffer_alignment) unsigned char adapters[adapter_buffer_size];
   ULONG size = adapter_buffer_size;
   benchmark::DoNotOptimize(
       sys.GetAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(adapters), &size));
@@ -45,11 +45,11 @@ void platform_calls(const machine_paths& paths) {
                                                        nullptr, nullptr, 0));
   }
   // Output buffers, left as the composer leaves them: it clears neither.
-  alignas(call_buffer_alignment) char path[MAX_PATH];
+  alignas(platform::call_buffer_alignment) char path[MAX_PATH];
   benchmark::DoNotOptimize(sys.SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_APPDATA, TRUE));
   benchmark::DoNotOptimize(sys.GetFileAttributesA(base));
   benchmark::DoNotOptimize(sys.GetFileAttributesA(persist));
-  alignas(call_buffer_alignment) char value[product_code_read_size];
+  alignas(platform::call_buffer_alignment) char value[product_code_read_size];
   benchmark::DoNotOptimize(
       sys.GetPrivateProfileStringA("setupparams", "productid", "KLM", value, sizeof(value), ini));
   sys.LeaveCriticalSection(paths.lock);

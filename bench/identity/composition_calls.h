@@ -11,9 +11,9 @@ namespace idmint::bench {
 struct machine_paths {
   // Each at a cache line's start, as the composer's buffers are, so the C
   // library's string functions take the same steps on both sides.
-  alignas(call_buffer_alignment) char base[MAX_PATH] = {};
-  alignas(call_buffer_alignment) char persist[MAX_PATH] = {};
-  alignas(call_buffer_alignment) char ini[MAX_PATH + folder_path::file_name_room] = {};
+  alignas(platform::call_buffer_alignment) char base[MAX_PATH] = {};
+  alignas(platform::call_buffer_alignment) char persist[MAX_PATH] = {};
+  alignas(platform::call_buffer_alignment) char ini[MAX_PATH + folder_path::file_name_room] = {};
   bool volume_needed = false;
   CRITICAL_SECTION* lock = nullptr;
 };

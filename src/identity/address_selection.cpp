@@ -263,8 +263,9 @@ namespace {
 // rejected address; in line, without telling the reasons apart.
 template <typename Rejects>
 inline bool first_accepted(identity_bytes& bytes, Rejects rejects) {
-  static_assert(call_buffer_alignment % alignof(IP_ADAPTER_INFO) == 0, "records stay aligned");
-  alignas(call_buffer_alignment) unsigned char buffer[adapter_buffer_size];
+  static_assert(platform::call_buffer_alignment % alignof(IP_ADAPTER_INFO) == 0,
+                "records stay aligned");
+  alignas(platform::call_buffer_alignment) unsigned char buffer[adapter_buffer_size];
   auto* const first = reinterpret_cast<PIP_ADAPTER_INFO>(buffer);
   ULONG size = adapter_buffer_size;
   if (platform::syscalls().GetAdaptersInfo(first, &size) != ERROR_SUCCESS) return false;

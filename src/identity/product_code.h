@@ -32,7 +32,7 @@ enum class product_code_source {
 // file it used, so a caller can report it without reading the file again.
 struct product_code_found {
   // `length` characters, then a zero.
-  alignas(call_buffer_alignment) char code[product_code_read_size];
+  alignas(platform::call_buffer_alignment) char code[product_code_read_size];
   std::size_t length = 0;
   product_code_source source = product_code_source::default_no_folder;
   folder_path file;  // empty without a Persist folder

@@ -28,11 +28,6 @@
 
 namespace idmint {
 
-// Buffers a composition hands to the platform's calls start at a cache line,
-// so the C library's string and copy functions take the same steps on every
-// call, wherever the stack happens to lie.
-inline constexpr std::size_t call_buffer_alignment = 64;
-
 // A folder's path built in place: the folder text and its zero within
 // MAX_PATH characters, and room past that for the name of a file in it, so a
 // file's path needs no storage of its own.
@@ -83,7 +78,7 @@ class folder_path {
   }
 
   // Zero where a reader or terminated() can look before a write.
-  alignas(call_buffer_alignment) char text_[folder_room + file_name_room];
+  alignas(platform::call_buffer_alignment) char text_[folder_room + file_name_room];
   std::size_t size_ = 0;
 };
 

@@ -13,6 +13,7 @@
 // absent.
 #pragma once
 
+#include "platform/system_types.h"
 #include "runtime/allocation.h"
 
 #include <sys/types.h>
@@ -94,9 +95,8 @@ class file_content {
  private:
   void release();
 
-  // At a cache line's start, so searches through a small file take the same
-  // steps wherever the caller's stack lies.
-  alignas(64) char inline_[inline_size];
+  // Searched by the C library's string functions (see call_buffer_alignment).
+  alignas(platform::call_buffer_alignment) char inline_[inline_size];
   char* data_ = nullptr;
   std::size_t size_ = 0;
 };

@@ -51,24 +51,15 @@ inline unsigned char value_of(char c) {
 }
 
 #if defined(__SSE2__)
-// Sixteen bytes into 32 digits: split the nibbles, interleave them high
-// first, and lift 10..15 to the letters ('A' - '0' - 10 == 7, 'a' - ... == 39).
+// Sixteen bytes into 32 digits.
 inline void encode16(const std::uint8_t* in, char* out, bool lower) {
-  const __m128i mask = _mm_set1_epi8(0x0F);
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i zero_char = _mm_set1_epi8('0');
-  const __m128i letter_gap = _mm_set1_epi8(lower ? 39 : 7);
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), mask);
-  const __m128i low = _mm_and_si128(bytes, mask);
-  __m128i first = _mm_unpacklo_epi8(high, low);
-  __m128i second = _mm_unpackhi_epi8(high, low);
-  first = _mm_add_epi8(_mm_add_epi8(first, zero_char),
-                       _mm_and_si128(_mm_cmpgt_epi8(first, nine), letter_gap));
-  second = _mm_add_epi8(_mm_add_epi8(second, zero_char),
-                        _mm_and_si128(_mm_cmpgt_epi8(second, nine), letter_gap));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
+  const char letter_gap = lower ? 39 : 7;
+  const hex_detail::nibble_pairs nibbles =
+      hex_detail::split_nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   hex_detail::nibble_digits(nibbles.first, letter_gap));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                   hex_detail::nibble_digits(nibbles.second, letter_gap));
 }
 #endif
 
